@@ -1,0 +1,153 @@
+#include "engine/base/log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/main_thread.h"
+
+namespace engine {
+namespace {
+
+struct Registered {
+    SinkId id;
+    std::function<void(const LogEntry&)> fn;
+};
+
+struct LogState {
+    std::recursive_mutex lock;
+    std::vector<Registered> sinks;
+    std::vector<Registered> handlers;
+    std::vector<LogEntry> pending;  // lines of other threads awaiting the main thread
+    std::mutex pendingLock;
+    SinkId nextId = 1;
+    std::atomic<bool> defaultSink{true};
+    std::function<int()> frame;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+const char* Prefix(LogType type) {
+    switch (type) {
+        case LogType::Log: return "[I] ";
+        case LogType::Warning: return "[W] ";
+        case LogType::Error: return "[E] ";
+        case LogType::Assert: return "[A] ";
+        case LogType::Exception: return "[X] ";
+    }
+    return "[?] ";
+}
+
+void RunHandlers(const LogEntry& entry) {
+    auto& s = State();
+    std::vector<Registered> snapshot;
+    {
+        std::lock_guard guard(s.lock);
+        snapshot = s.handlers;
+    }
+    for (auto& h : snapshot) {
+        try {
+            h.fn(entry);
+        } catch (...) {
+            // A failing log handler must never take logging down with it.
+        }
+    }
+}
+
+}  // namespace
+
+void Log::Write(LogType type, const std::string& text, const std::string& stackTrace) {
+    auto& s = State();
+    LogEntry entry{type, text, stackTrace, std::this_thread::get_id(), 0};
+    {
+        std::lock_guard guard(s.lock);
+        if (s.frame) entry.frame = s.frame();
+        if (s.defaultSink.load()) {
+            std::string line = Prefix(type) + text + "\n";
+            if (!stackTrace.empty()) line += stackTrace;
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
+        for (auto& sink : s.sinks) sink.fn(entry);
+    }
+    if (MainThread::IsCurrent()) {
+        RunHandlers(entry);
+    } else {
+        std::lock_guard guard(s.pendingLock);
+        s.pending.push_back(std::move(entry));
+    }
+}
+
+void Log::Info(const std::string& text) { Write(LogType::Log, text); }
+void Log::Warning(const std::string& text) { Write(LogType::Warning, text); }
+void Log::Error(const std::string& text) { Write(LogType::Error, text); }
+void Log::Assert(const std::string& text) { Write(LogType::Assert, text); }
+
+void Log::Exception(const std::exception& e) {
+    std::string trace;
+    if (auto* ex = dynamic_cast<const engine::Exception*>(&e)) trace = ex->StackTrace();
+    Write(LogType::Exception, ExceptionText(e), trace);
+}
+
+SinkId Log::AddSink(std::function<void(const LogEntry&)> sink) {
+    auto& s = State();
+    std::lock_guard guard(s.lock);
+    SinkId id = s.nextId++;
+    s.sinks.push_back({id, std::move(sink)});
+    return id;
+}
+
+void Log::RemoveSink(SinkId id) {
+    auto& s = State();
+    std::lock_guard guard(s.lock);
+    std::erase_if(s.sinks, [id](const Registered& r) { return r.id == id; });
+}
+
+SinkId Log::AddMainThreadHandler(std::function<void(const LogEntry&)> handler) {
+    auto& s = State();
+    std::lock_guard guard(s.lock);
+    SinkId id = s.nextId++;
+    s.handlers.push_back({id, std::move(handler)});
+    return id;
+}
+
+void Log::RemoveMainThreadHandler(SinkId id) {
+    auto& s = State();
+    std::lock_guard guard(s.lock);
+    std::erase_if(s.handlers, [id](const Registered& r) { return r.id == id; });
+}
+
+void Log::DeliverPending() {
+    auto& s = State();
+    std::vector<LogEntry> lines;
+    {
+        std::lock_guard guard(s.pendingLock);
+        lines.swap(s.pending);
+    }
+    for (auto& entry : lines) RunHandlers(entry);
+}
+
+void Log::SetDefaultSinkEnabled(bool enabled) { State().defaultSink.store(enabled); }
+
+void Log::SetFrameSource(std::function<int()> frame) {
+    auto& s = State();
+    std::lock_guard guard(s.lock);
+    s.frame = std::move(frame);
+}
+
+void Log::ResetMainThreadHandlers() {
+    auto& s = State();
+    {
+        std::lock_guard guard(s.lock);
+        s.handlers.clear();
+    }
+    std::lock_guard guard(s.pendingLock);
+    s.pending.clear();
+}
+
+}  // namespace engine
