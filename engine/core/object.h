@@ -1,0 +1,89 @@
+#pragma once
+// Base of scene objects, components and assets, and the reference type that
+// everything outside the engine holds. Objects are owned through
+// std::shared_ptr; a Ref keeps the memory valid and tests destruction.
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "engine/base/exceptions.h"
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& Name() const { return m_Name; }
+    virtual void SetName(std::string name) { m_Name = std::move(name); }
+    // Positive, unique for the run, never reused.
+    int InstanceId() const { return m_InstanceId; }
+    // True from the Destroy call on, pending end-of-frame destruction included.
+    bool IsDestroyed() const { return m_Destroyed; }
+
+    // Engine-internal: the destroy paths set this.
+    void MarkDestroyed() { m_Destroyed = true; }
+
+private:
+    std::string m_Name;
+    int m_InstanceId;
+    bool m_Destroyed = false;
+};
+
+[[noreturn]] void ThrowReferenceNotSet();
+[[noreturn]] void ThrowDestroyed(const Object& object);
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(std::shared_ptr<T> ptr) : m_Ptr(std::move(ptr)) {}
+    // From a raw pointer to an engine-owned object (shared_from_this).
+    Ref(T* raw) {
+        if (raw) m_Ptr = std::shared_ptr<T>(static_cast<const Object*>(raw)->weak_from_this().lock(), raw);
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : m_Ptr(other.Shared()) {}
+
+    // The engine's destroyed-object test: false when unset or destroyed.
+    explicit operator bool() const { return m_Ptr && !ObjectOf(m_Ptr.get())->IsDestroyed(); }
+    // The plain reference test.
+    bool IsSet() const { return static_cast<bool>(m_Ptr); }
+
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+    T* Get() const { return m_Ptr.get(); }
+    const std::shared_ptr<T>& Shared() const { return m_Ptr; }
+    void Reset() { m_Ptr.reset(); }
+
+    // Checked down-cast; unset on mismatch.
+    template <class U>
+    Ref<U> As() const {
+        return Ref<U>(std::dynamic_pointer_cast<U>(m_Ptr));
+    }
+
+    template <class U>
+    bool operator==(const Ref<U>& other) const {
+        return static_cast<const void*>(ObjectOfOrNull(m_Ptr.get())) ==
+               static_cast<const void*>(Ref<U>::ObjectOfOrNull(other.Get()));
+    }
+    bool operator==(std::nullptr_t) const { return !m_Ptr; }
+
+    static const Object* ObjectOfOrNull(const T* p) { return p ? ObjectOf(p) : nullptr; }
+
+private:
+    static const Object* ObjectOf(const T* p) { return static_cast<const Object*>(p); }
+    T* Checked() const {
+        if (!m_Ptr) ThrowReferenceNotSet();
+        if (ObjectOf(m_Ptr.get())->IsDestroyed()) ThrowDestroyed(*ObjectOf(m_Ptr.get()));
+        return m_Ptr.get();
+    }
+
+    std::shared_ptr<T> m_Ptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/core/time.h"
+
+#include <algorithm>
+
+#include "engine/base/exceptions.h"
+
+namespace engine {
+namespace {
+
+struct TimeState {
+    float delta = 0, unscaledDelta = 0;
+    double elapsed = 0, unscaledElapsed = 0, realSinceStartup = 0, sceneLoadAt = 0;
+    double fixedElapsed = 0, accumulator = 0;
+    float timeScale = 1, fixedDelta = 0.02f;
+    bool inFixed = false;
+    int frameCount = 0;
+    bool started = false;
+};
+
+TimeState g;
+
+}  // namespace
+
+float Time::Delta() { return g.inFixed ? g.fixedDelta : g.delta; }
+float Time::UnscaledDelta() { return g.inFixed ? g.fixedDelta : g.unscaledDelta; }
+float Time::Elapsed() { return g.inFixed ? static_cast<float>(g.fixedElapsed) : static_cast<float>(g.elapsed); }
+float Time::UnscaledElapsed() { return static_cast<float>(g.unscaledElapsed); }
+float Time::RealSinceStartup() { return static_cast<float>(g.realSinceStartup); }
+float Time::SinceSceneLoad() { return static_cast<float>(g.elapsed - g.sceneLoadAt); }
+float Time::TimeScale() { return g.timeScale; }
+float Time::FixedDelta() { return g.fixedDelta; }
+float Time::FixedElapsed() { return static_cast<float>(g.fixedElapsed); }
+bool Time::InFixedStep() { return g.inFixed; }
+int Time::FrameCount() { return g.frameCount; }
+
+void Time::SetTimeScale(float scale) {
+    if (!(scale >= 0)) throw ArgumentOutOfRangeException("Time scale must be zero or positive");
+    g.timeScale = scale;
+}
+
+void Time::SetFixedDelta(float delta) {
+    if (!(delta > 0)) throw ArgumentOutOfRangeException("Fixed delta must be positive");
+    g.fixedDelta = delta;
+}
+
+void Time::Driver::Reset(float fixedDelta) {
+    g = TimeState{};
+    g.fixedDelta = fixedDelta;
+}
+
+int Time::Driver::BeginFrame(float rawDelta) {
+    rawDelta = std::max(0.0f, rawDelta);
+    // Elapsed is the time at the start of this frame: the previous frame's delta lands now.
+    if (g.started) {
+        g.elapsed += g.delta;
+        g.unscaledElapsed += g.unscaledDelta;
+    }
+    g.started = true;
+    g.realSinceStartup += rawDelta;
+    ++g.frameCount;
+    g.unscaledDelta = std::min(rawDelta, MaxDelta());
+    g.delta = g.unscaledDelta * g.timeScale;
+    g.accumulator += g.delta;
+    int steps = 0;
+    // A small tolerance keeps 0.02-second frames from drifting a step behind.
+    while (g.accumulator + 1e-6 >= g.fixedDelta && g.fixedDelta > 0) {
+        g.accumulator -= g.fixedDelta;
+        ++steps;
+    }
+    return steps;
+}
+
+void Time::Driver::BeginFixedStep() { g.inFixed = true; }
+
+void Time::Driver::EndFixedStep() {
+    g.fixedElapsed += g.fixedDelta;
+    g.inFixed = false;
+}
+
+void Time::Driver::SceneLoaded() { g.sceneLoadAt = g.elapsed; }
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/tween/tween_loop.h"
+
+namespace engine::tween::loop {
+
+void Advance(Pass) {}
+void Reset() {}
+
+}  // namespace engine::tween::loop
