@@ -22,15 +22,19 @@ public:
     // Positive, unique for the run, never reused.
     int InstanceId() const { return m_InstanceId; }
     // True from the Destroy call on, pending end-of-frame destruction included.
-    bool IsDestroyed() const { return m_Destroyed; }
+    bool IsDestroyed() const { return m_Destroyed || m_PendingDestroy; }
+    // True once destruction has run; calls through a Ref throw from then on.
+    bool IsDestructed() const { return m_Destroyed; }
 
-    // Engine-internal: the destroy paths set this.
+    // Engine-internal: the destroy paths set these.
+    void MarkPendingDestroy() { m_PendingDestroy = true; }
     void MarkDestroyed() { m_Destroyed = true; }
 
 private:
     std::string m_Name;
     int m_InstanceId;
     bool m_Destroyed = false;
+    bool m_PendingDestroy = false;
 };
 
 [[noreturn]] void ThrowReferenceNotSet();
@@ -49,7 +53,7 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : m_Ptr(other.Shared()) {}
 
-    // The engine's destroyed-object test: false when unset or destroyed.
+    // The engine's destroyed-object test: false when unset, destroyed or pending destruction.
     explicit operator bool() const { return m_Ptr && !ObjectOf(m_Ptr.get())->IsDestroyed(); }
     // The plain reference test.
     bool IsSet() const { return static_cast<bool>(m_Ptr); }
@@ -79,7 +83,8 @@ private:
     static const Object* ObjectOf(const T* p) { return static_cast<const Object*>(p); }
     T* Checked() const {
         if (!m_Ptr) ThrowReferenceNotSet();
-        if (ObjectOf(m_Ptr.get())->IsDestroyed()) ThrowDestroyed(*ObjectOf(m_Ptr.get()));
+        // A pending Destroy keeps fields and methods usable until the end of the frame.
+        if (ObjectOf(m_Ptr.get())->IsDestructed()) ThrowDestroyed(*ObjectOf(m_Ptr.get()));
         return m_Ptr.get();
     }
 

@@ -26,7 +26,7 @@ float Time::UnscaledDelta() { return g.inFixed ? g.fixedDelta : g.unscaledDelta;
 float Time::Elapsed() { return g.inFixed ? static_cast<float>(g.fixedElapsed) : static_cast<float>(g.elapsed); }
 float Time::UnscaledElapsed() { return static_cast<float>(g.unscaledElapsed); }
 float Time::RealSinceStartup() { return static_cast<float>(g.realSinceStartup); }
-float Time::SinceSceneLoad() { return static_cast<float>(g.elapsed - g.sceneLoadAt); }
+float Time::SinceSceneLoad() { return static_cast<float>(std::max(0.0, g.elapsed - g.sceneLoadAt)); }
 float Time::TimeScale() { return g.timeScale; }
 float Time::FixedDelta() { return g.fixedDelta; }
 float Time::FixedElapsed() { return static_cast<float>(g.fixedElapsed); }
@@ -77,6 +77,9 @@ void Time::Driver::EndFixedStep() {
     g.inFixed = false;
 }
 
-void Time::Driver::SceneLoaded() { g.sceneLoadAt = g.elapsed; }
+// The next frame's Elapsed(), so the first frame of the new scene reads 0.
+void Time::Driver::SceneLoaded() { g.sceneLoadAt = g.elapsed + g.delta; }
+double Time::Driver::FrameElapsed() { return g.elapsed; }
+double Time::Driver::RealTime() { return g.realSinceStartup; }
 
 }  // namespace engine

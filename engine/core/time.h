@@ -28,6 +28,9 @@ public:
         static void BeginFixedStep();
         static void EndFixedStep();
         static void SceneLoaded();
+        // Scaled seconds at the start of the current frame, unaffected by fixed steps.
+        static double FrameElapsed();
+        static double RealTime();
     };
 };
 

@@ -1,8 +1,42 @@
 #pragma once
-// Field operations the object model needs from the data layer.
+// Operations over declared fields: copying, walking references, clearing.
+#include <functional>
+#include <vector>
+
+#include "engine/data/field_visitor.h"
+
 namespace engine {
 class Component;
 namespace data {
+
+// The fields a record declares, in declaration order (not for ViaCopy records,
+// whose field refs end with the visit).
+std::vector<FieldRef> CollectFields(const FieldRef& record);
+template <class R>
+    requires FieldRecord<R> || AdaptedRecord<R>
+std::vector<FieldRef> CollectFields(R& record) {
+    return CollectFields(MakeFieldRef(record));
+}
+
+// Deep copy between two values of the same C++ type (lists resized, records
+// field by field, references copied as they are).
+void CopyValue(const FieldRef& to, const FieldRef& from);
+// Copies every declared field; both records must be of the same dynamic type.
+void CopyRecordFields(const FieldRef& to, const FieldRef& from);
+template <class R>
+    requires FieldRecord<R> || AdaptedRecord<R>
+void CopyFields(R& to, R& from) {
+    CopyRecordFields(MakeFieldRef(to), MakeFieldRef(from));
+}
+
+// Calls `fn` for every Ref inside the value: the field itself, list elements
+// and the fields of nested records.
+void ForEachRef(const FieldRef& field, const std::function<void(const FieldRef&)>& fn);
+template <class R>
+    requires FieldRecord<R> || AdaptedRecord<R>
+void ForEachRefIn(R& record, const std::function<void(const FieldRef&)>& fn) {
+    ForEachRef(MakeFieldRef(record), fn);
+}
 
 // Unsets every Ref field the component declares in Fields (breaks cycles at destruction).
 void ClearReferenceFields(Component& component);

@@ -1,0 +1,537 @@
+#include "engine/core/lifecycle.h"
+
+#include <algorithm>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/main_thread.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/time.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/field_ops.h"
+#include "engine/routine/scheduler.h"
+#include "engine/scene/scene_store.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+bool Before(const Component* a, const Component* b) {
+    if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+    return a->CreationIndex() < b->CreationIndex();
+}
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+}  // namespace
+
+World& GetWorld() { return TheWorld(); }
+
+void ResetWorld() {
+    World& w = TheWorld();
+    for (auto& l : w.lists) {
+        l.items.clear();
+        l.snapshot.clear();
+    }
+    w.pendingStarts.clear();
+    w.startSnapshot.clear();
+    w.destroyQueue.clear();
+    w.delayed.clear();
+    w.graveyard.clear();
+    w.walkDepth = 0;
+    w.deferral = 0;
+}
+
+void CollectGarbage() {
+    World& w = TheWorld();
+    if (w.walkDepth != 0 || w.graveyard.empty()) return;
+    // Releasing may run destructors that destroy more; take the list first.
+    std::vector<std::shared_ptr<Object>> dead;
+    dead.swap(w.graveyard);
+    dead.clear();
+    if (w.graveyard.empty()) w.graveyard.swap(dead);
+}
+
+void HookList::Insert(Component* c) {
+    auto it = std::upper_bound(items.begin(), items.end(), c, Before);
+    items.insert(it, c);
+}
+
+void HookList::Remove(Component* c) {
+    auto it = std::lower_bound(items.begin(), items.end(), c, Before);
+    if (it != items.end() && *it == c) items.erase(it);
+}
+
+const std::vector<Component*>& HookList::TakeSnapshot() {
+    snapshot.assign(items.begin(), items.end());
+    return snapshot;
+}
+
+void RequireMainThread(const char* call) {
+    if (!MainThread::IsCurrent())
+        throw InvalidOperationException(std::string(call) + " can only be called from the main thread");
+}
+
+}  // namespace detail
+
+using detail::GetWorld;
+using detail::WalkScope;
+
+namespace {
+
+constexpr std::pair<uint32_t, detail::HookListId> kListBits[] = {
+    {kHookFixedUpdate, detail::kListFixed}, {kHookUpdate, detail::kListUpdate},
+    {kHookLateUpdate, detail::kListLate},   {kHookOverlayGUI, detail::kListOverlay},
+    {kHookAppPause, detail::kListPause},    {kHookAppFocus, detail::kListFocus},
+    {kHookAppQuit, detail::kListQuit},
+};
+
+void ForEachList(uint32_t mask, void (*fn)(detail::HookList&, Component*), Component* c) {
+    for (auto [bit, id] : kListBits)
+        if (mask & bit) fn(GetWorld().lists[id], c);
+}
+
+}  // namespace
+
+// Engine-internal access to the component's private state.
+struct LifecycleAccess {
+    static void Enable(Component& c) {
+        c.m_HookEnabled = true;
+        constexpr uint32_t kNeedsStart = kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate | kHookOverlayGUI;
+        if (c.m_StartState == Component::StartState::NotQueued && (c.m_Hooks & kNeedsStart)) {
+            c.m_StartState = Component::StartState::Queued;
+            GetWorld().pendingStarts.push_back(&c);
+        }
+        if (c.m_Hooks & kHookOnEnable) Guarded([&] { c.OnEnable(); });
+    }
+    static void Disable(Component& c) {
+        c.m_HookEnabled = false;
+        if (c.m_Hooks & kHookOnDisable) Guarded([&] { c.OnDisable(); });
+        if (c.m_RoutineCount > 0) RoutineScheduler::StopAll(c);
+    }
+    static void Activate(SceneObject& o, Component& c) {
+        if (!c.m_Awoken) {
+            c.m_Awoken = true;
+            if (c.m_Hooks & kHookAwake) Guarded([&] { c.Awake(); });
+        }
+        if (c.IsDestroyed() || !o.ActiveInHierarchy() || c.m_Object != &o) return;
+        if (c.m_Enabled && !c.m_HookEnabled) Enable(c);
+    }
+    static void MarkPending(Component& c) {
+        if (c.IsDestroyed()) return;
+        c.MarkPendingDestroy();
+        if (c.m_RoutineCount > 0) RoutineScheduler::StopAll(c);
+    }
+    // Final cleanup of a component whose hooks have run.
+    static void Retire(Component& c) {
+        if (c.m_RoutineCount > 0) RoutineScheduler::StopAll(c);
+        ForEachList(
+            c.m_Hooks, [](detail::HookList& l, Component* x) { l.Remove(x); }, &c);
+        if (c.m_StartState == Component::StartState::Queued) {
+            auto& p = GetWorld().pendingStarts;
+            p.erase(std::remove(p.begin(), p.end(), &c), p.end());
+            c.m_StartState = Component::StartState::NotQueued;
+        }
+        Guarded([&] { data::ClearReferenceFields(c); });
+        c.MarkDestroyed();
+        c.m_HookEnabled = false;
+        c.m_Object = nullptr;
+    }
+    static bool HookEnabled(const Component& c) { return c.m_HookEnabled; }
+    static bool Awoken(const Component& c) { return c.m_Awoken; }
+    static uint32_t Hooks(const Component& c) { return c.m_Hooks; }
+    static void SetHooks(Component& c, SceneObject& o, uint32_t mask) {
+        c.m_Object = &o;
+        c.m_Seq = GetWorld().nextSeq++;
+        c.m_Hooks = mask;
+        c.m_Order = ComponentRegistry::ExecutionOrderOf(typeid(c));
+    }
+    static bool ReadyForFrame(const Component& c) {
+        return c.m_HookEnabled && c.m_StartState == Component::StartState::Done && !c.IsDestroyed();
+    }
+    static bool RunStartIfDue(Component& c) {
+        if (c.IsDestroyed()) return false;
+        if (c.m_StartState != Component::StartState::Queued) return false;
+        if (!c.m_HookEnabled) {
+            c.m_StartState = Component::StartState::NotQueued;
+            return false;
+        }
+        c.m_StartState = Component::StartState::Done;
+        if (c.m_Hooks & kHookStart) Guarded([&] { c.Start(); });
+        return true;
+    }
+};
+
+// ---- deferral ----
+
+HookDeferral::HookDeferral() { ++GetWorld().deferral; }
+HookDeferral::~HookDeferral() { --GetWorld().deferral; }
+bool HookDeferral::Active() { return GetWorld().deferral > 0; }
+
+// ---- activation ----
+
+void Lifecycle::Attach(SceneObject& object, Component& component, uint32_t hookMask) {
+    LifecycleAccess::SetHooks(component, object, hookMask);
+    ForEachList(
+        hookMask, [](detail::HookList& l, Component* x) { l.Insert(x); }, &component);
+    if (object.IsDestroyed()) {
+        LifecycleAccess::MarkPending(component);
+        return;
+    }
+    if (!object.ActiveInHierarchy() || HookDeferral::Active()) return;
+    WalkScope walk;
+    LifecycleAccess::Activate(object, component);
+}
+
+void Lifecycle::RefreshActiveInHierarchy(SceneObject& object) {
+    bool parentActive = !object.m_Parent || object.m_Parent->m_ActiveInHierarchy;
+    object.m_ActiveInHierarchy = object.m_ActiveSelf && parentActive;
+    for (auto& child : object.m_Children) RefreshActiveInHierarchy(*child);
+}
+
+void Lifecycle::SyncActivate(SceneObject& object) {
+    if (!object.m_ActiveInHierarchy || object.IsDestroyed()) return;
+    WalkScope walk;
+    std::vector<Component*> components;
+    components.reserve(object.m_Components.size());
+    for (auto& c : object.m_Components) components.push_back(c.get());
+    for (Component* c : components) {
+        if (!object.m_ActiveInHierarchy) return;
+        if (c->IsDestroyed() || c->SceneObjectOrNull() != &object) continue;
+        LifecycleAccess::Activate(object, *c);
+    }
+    std::vector<SceneObject*> children;
+    children.reserve(object.m_Children.size());
+    for (auto& ch : object.m_Children) children.push_back(ch.get());
+    for (SceneObject* ch : children) {
+        if (!object.m_ActiveInHierarchy) return;
+        if (ch->m_Parent == &object) SyncActivate(*ch);
+    }
+}
+
+void Lifecycle::SyncDeactivate(SceneObject& object) {
+    if (object.m_ActiveInHierarchy) return;
+    WalkScope walk;
+    std::vector<Component*> components;
+    components.reserve(object.m_Components.size());
+    for (auto& c : object.m_Components) components.push_back(c.get());
+    for (Component* c : components)
+        if (LifecycleAccess::HookEnabled(*c) && !object.m_ActiveInHierarchy) LifecycleAccess::Disable(*c);
+    std::vector<SceneObject*> children;
+    for (auto& ch : object.m_Children) children.push_back(ch.get());
+    for (SceneObject* ch : children)
+        if (ch->m_Parent == &object) SyncDeactivate(*ch);
+}
+
+void Lifecycle::Awaken(const std::vector<SceneObject*>& roots) {
+    WalkScope walk;
+    for (SceneObject* r : roots)
+        if (r) SyncActivate(*r);
+}
+
+void Lifecycle::Awaken(SceneObject& root) { Awaken(std::vector<SceneObject*>{&root}); }
+
+void Lifecycle::ComponentEnabledChanged(Component& c, bool enabled) {
+    SceneObject* o = c.SceneObjectOrNull();
+    if (!o || c.IsDestructed()) return;
+    if (enabled) {
+        if (c.IsDestroyed() || HookDeferral::Active()) return;
+        if (o->ActiveInHierarchy() && LifecycleAccess::Awoken(c) && !LifecycleAccess::HookEnabled(c)) {
+            WalkScope walk;
+            LifecycleAccess::Enable(c);
+        }
+    } else if (LifecycleAccess::HookEnabled(c)) {
+        WalkScope walk;
+        LifecycleAccess::Disable(c);
+    }
+}
+
+// ---- destruction ----
+
+void Lifecycle::MarkSubtreePendingDestroy(SceneObject& object) {
+    object.MarkPendingDestroy();
+    for (auto& c : object.m_Components) LifecycleAccess::MarkPending(*c);
+    for (auto& ch : object.m_Children) MarkSubtreePendingDestroy(*ch);
+}
+
+namespace {
+
+void CollectPreOrder(SceneObject& o, std::vector<std::shared_ptr<SceneObject>>& out) {
+    out.push_back(std::static_pointer_cast<SceneObject>(o.shared_from_this()));
+    for (auto& ch : o.Children()) CollectPreOrder(*ch, out);
+}
+
+// Detaches the object from its parent or scene; returns the owning pointer.
+std::shared_ptr<SceneObject> Detach(SceneObject& o);
+
+}  // namespace
+
+struct SceneObjectAccess {
+    static std::shared_ptr<SceneObject> Detach(SceneObject& o) {
+        std::shared_ptr<SceneObject> self;
+        if (o.m_Parent) {
+            auto& siblings = o.m_Parent->m_Children;
+            for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+                if (it->get() == &o) {
+                    self = std::move(*it);
+                    siblings.erase(it);
+                    break;
+                }
+            }
+            o.m_Parent = nullptr;
+        } else {
+            self = SceneStore::RemoveRoot(o.m_Scene, &o);
+        }
+        return self;
+    }
+    static void Release(SceneObject& o) {
+        auto& w = GetWorld();
+        for (auto& c : o.m_Components) {
+            if (!c->IsDestructed()) LifecycleAccess::Retire(*c);
+            w.graveyard.push_back(std::move(c));
+        }
+        o.m_Components.clear();
+        o.m_Transform = nullptr;
+        for (auto& ch : o.m_Children) {
+            ch->m_Parent = nullptr;
+            Release(*ch);
+            w.graveyard.push_back(std::move(ch));
+        }
+        o.m_Children.clear();
+        o.MarkDestroyed();
+        o.m_ActiveInHierarchy = false;
+    }
+    static std::vector<std::shared_ptr<Component>>& Components(SceneObject& o) { return o.m_Components; }
+};
+
+namespace {
+std::shared_ptr<SceneObject> Detach(SceneObject& o) { return SceneObjectAccess::Detach(o); }
+}  // namespace
+
+void Lifecycle::DestroyRootsNow(const std::vector<SceneObject*>& roots) {
+    WalkScope walk;
+    std::vector<std::shared_ptr<SceneObject>> objects;
+    for (SceneObject* r : roots) {
+        if (!r || r->IsDestructed()) continue;
+        MarkSubtreePendingDestroy(*r);
+        CollectPreOrder(*r, objects);
+    }
+    std::vector<std::shared_ptr<Component>> components;
+    for (auto& o : objects)
+        for (auto& c : o->Components()) components.push_back(c);
+    // OnDisable pass, then OnDestroy pass, each in pre-order.
+    for (auto& c : components)
+        if (!c->IsDestructed() && LifecycleAccess::HookEnabled(*c)) LifecycleAccess::Disable(*c);
+    for (auto& c : components) {
+        if (c->IsDestructed() || !LifecycleAccess::Awoken(*c)) continue;
+        if (LifecycleAccess::Hooks(*c) & kHookOnDestroy) Guarded([&] { c->OnDestroy(); });
+    }
+    for (SceneObject* r : roots) {
+        if (!r || r->IsDestructed()) continue;
+        auto self = Detach(*r);
+        SceneObjectAccess::Release(*r);
+        if (self) GetWorld().graveyard.push_back(std::move(self));
+    }
+    // Anything left over (objects moved out of the subtree by a hook) still dies.
+    for (auto& o : objects)
+        if (!o->IsDestructed() && o->IsDestroyed()) {
+            auto self = Detach(*o);
+            SceneObjectAccess::Release(*o);
+            if (self) GetWorld().graveyard.push_back(std::move(self));
+        }
+    for (auto& o : objects) GetWorld().graveyard.push_back(std::move(o));
+    for (auto& c : components) GetWorld().graveyard.push_back(std::move(c));
+}
+
+void Lifecycle::DestroyObjectNow(SceneObject& object) { DestroyRootsNow({&object}); }
+
+void Lifecycle::DestroyComponentNow(Component& c) {
+    if (c.IsDestructed()) return;
+    WalkScope walk;
+    auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
+    LifecycleAccess::MarkPending(c);
+    if (LifecycleAccess::HookEnabled(c)) LifecycleAccess::Disable(c);
+    if (LifecycleAccess::Awoken(c) && (LifecycleAccess::Hooks(c) & kHookOnDestroy)) Guarded([&] { c.OnDestroy(); });
+    if (c.IsDestructed()) return;
+    SceneObject* o = c.SceneObjectOrNull();
+    LifecycleAccess::Retire(c);
+    if (o) {
+        auto& list = SceneObjectAccess::Components(*o);
+        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    }
+    GetWorld().graveyard.push_back(std::move(keep));
+}
+
+// ---- public destroy ----
+
+void Destroy(Object& object, float delay) {
+    detail::RequireMainThread("Destroy");
+    if (object.IsDestroyed()) return;
+    if (dynamic_cast<Transform*>(&object)) {
+        Log::Error("Destroy: a transform cannot be destroyed; destroy its object instead.");
+        return;
+    }
+    auto shared = object.weak_from_this().lock();
+    if (delay > 0) {
+        // Due in scaled seconds from the start of this frame.
+        if (shared) GetWorld().delayed.push_back({std::move(shared), Time::Driver::FrameElapsed() + delay});
+        return;
+    }
+    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+        Lifecycle::MarkSubtreePendingDestroy(*o);
+    } else if (auto* c = dynamic_cast<Component*>(&object)) {
+        LifecycleAccess::MarkPending(*c);
+    } else {
+        object.MarkPendingDestroy();
+    }
+    if (shared)
+        GetWorld().destroyQueue.push_back(std::move(shared));
+    else
+        object.MarkDestroyed();
+}
+
+void Destroy(const Ref<Object>& object, float delay) {
+    if (object.IsSet()) Destroy(*object.Get(), delay);
+}
+
+void DestroyImmediate(Object& object) {
+    detail::RequireMainThread("DestroyImmediate");
+    if (object.IsDestructed()) return;
+    if (dynamic_cast<Transform*>(&object)) {
+        Log::Error("Destroy: a transform cannot be destroyed; destroy its object instead.");
+        return;
+    }
+    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+        Lifecycle::DestroyObjectNow(*o);
+    } else if (auto* c = dynamic_cast<Component*>(&object)) {
+        Lifecycle::DestroyComponentNow(*c);
+    } else {
+        object.MarkDestroyed();
+    }
+    detail::CollectGarbage();
+}
+
+namespace detail {
+
+void ProcessDestroyQueue() {
+    WalkScope walk;
+    auto& q = GetWorld().destroyQueue;
+    for (size_t i = 0; i < q.size(); ++i) {
+        std::shared_ptr<Object> obj = q[i];
+        if (obj->IsDestructed()) continue;
+        if (auto* o = dynamic_cast<SceneObject*>(obj.get())) {
+            Lifecycle::DestroyObjectNow(*o);
+        } else if (auto* c = dynamic_cast<Component*>(obj.get())) {
+            Lifecycle::DestroyComponentNow(*c);
+        } else {
+            obj->MarkDestroyed();
+        }
+    }
+    q.clear();
+}
+
+void ProcessDelayedDestroys(double frameElapsed) {
+    auto& d = GetWorld().delayed;
+    if (d.empty()) return;
+    // Entries due now are treated as a Destroy issued in this frame, in call order.
+    std::vector<std::shared_ptr<Object>> due;
+    for (size_t i = 0; i < d.size();) {
+        if (d[i].at <= frameElapsed + 1e-5) {
+            due.push_back(std::move(d[i].object));
+            d.erase(d.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (auto& o : due) Destroy(*o);
+}
+
+// ---- per-frame passes ----
+
+void RunPendingStarts() {
+    World& w = GetWorld();
+    if (w.pendingStarts.empty()) return;
+    WalkScope walk;
+    w.startSnapshot.swap(w.pendingStarts);
+    w.pendingStarts.clear();
+    std::sort(w.startSnapshot.begin(), w.startSnapshot.end(), Before);
+    for (size_t i = 0; i < w.startSnapshot.size(); ++i) {
+        Component* c = w.startSnapshot[i];
+        LifecycleAccess::RunStartIfDue(*c);
+    }
+    w.startSnapshot.clear();
+}
+
+void RunHookList(HookListId id) {
+    HookList& list = GetWorld().lists[id];
+    if (list.items.empty()) return;
+    WalkScope walk;
+    const auto& snap = list.TakeSnapshot();
+    for (size_t i = 0; i < snap.size(); ++i) {
+        Component* c = snap[i];
+        if (!LifecycleAccess::ReadyForFrame(*c)) continue;
+        try {
+            switch (id) {
+                case kListFixed: c->FixedUpdate(); break;
+                case kListUpdate: c->Update(); break;
+                case kListLate: c->LateUpdate(); break;
+                case kListOverlay: c->OnOverlayGUI(); break;
+                default: break;
+            }
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        } catch (...) {
+            Log::Error("Unknown exception in a callback");
+        }
+    }
+}
+
+void RunAppEvent(HookListId id, bool value) {
+    HookList& list = GetWorld().lists[id];
+    if (list.items.empty()) return;
+    WalkScope walk;
+    std::vector<Component*> snap(list.items.begin(), list.items.end());
+    for (Component* c : snap) {
+        if (c->IsDestroyed() || !LifecycleAccess::HookEnabled(*c)) continue;
+        Guarded([&] {
+            if (id == kListPause)
+                c->OnApplicationPause(value);
+            else if (id == kListFocus)
+                c->OnApplicationFocus(value);
+            else
+                c->OnApplicationQuit();
+        });
+    }
+}
+
+namespace {
+bool Walk(SceneObject& o, bool includeInactive, bool (*fn)(Component&, void*), void* ctx) {
+    if (!includeInactive && !o.ActiveInHierarchy()) return false;
+    if (o.IsDestroyed()) return false;
+    for (auto& c : o.Components())
+        if (!c->IsDestroyed() && fn(*c, ctx)) return true;
+    for (auto& ch : o.Children())
+        if (Walk(*ch, includeInactive, fn, ctx)) return true;
+    return false;
+}
+}  // namespace
+
+void ForEachComponentInScenes(bool includeInactive, bool (*fn)(Component&, void*), void* context) {
+    std::vector<int> scenes = SceneStore::Loaded();
+    if (int kept = SceneStore::KeptIfAny()) scenes.push_back(kept);
+    for (int h : scenes) {
+        SceneData* s = SceneStore::Get(h);
+        if (!s) continue;
+        auto roots = s->roots;
+        for (auto& r : roots)
+            if (Walk(*r, includeInactive, fn, context)) return;
+    }
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Engine-internal state of the object model: per-hook lists, pending
+// starts, the destroy queue and the graveyard that keeps destroyed memory
+// alive until no walk holds raw pointers any more.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Component;
+class Object;
+}  // namespace engine
+
+namespace engine::detail {
+
+enum HookListId { kListFixed, kListUpdate, kListLate, kListOverlay, kListPause, kListFocus, kListQuit, kListCount };
+
+// Components sorted by (execution order, creation index).
+struct HookList {
+    std::vector<Component*> items;
+    std::vector<Component*> snapshot;
+    void Insert(Component* c);
+    void Remove(Component* c);
+    // Copies items into snapshot (no allocation once warm).
+    const std::vector<Component*>& TakeSnapshot();
+};
+
+struct World {
+    HookList lists[kListCount];
+    std::vector<Component*> pendingStarts;
+    std::vector<Component*> startSnapshot;
+    std::vector<std::shared_ptr<Object>> destroyQueue;
+    struct Delayed {
+        std::shared_ptr<Object> object;
+        double at = 0;
+    };
+    std::vector<Delayed> delayed;
+    std::vector<std::shared_ptr<Object>> graveyard;
+    int walkDepth = 0;
+    int deferral = 0;
+    uint64_t nextSeq = 1;
+};
+
+World& GetWorld();
+void ResetWorld();
+// Releases the graveyard when no walk is running.
+void CollectGarbage();
+
+// Marks a walk over raw pointers; destroyed memory stays until the outermost one ends.
+struct WalkScope {
+    WalkScope() { ++GetWorld().walkDepth; }
+    ~WalkScope() {
+        if (--GetWorld().walkDepth == 0) CollectGarbage();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+};
+
+// Hook passes of the frame loop.
+void RunPendingStarts();
+void RunHookList(HookListId list);
+void RunAppEvent(HookListId list, bool value);
+void ProcessDestroyQueue();
+void ProcessDelayedDestroys(double frameElapsed);
+
+}  // namespace engine::detail

@@ -1,0 +1,360 @@
+#include "engine/data/object_builder.h"
+
+#include <string_view>
+
+#include "engine/base/log.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/data/json_fields.h"
+#include "engine/reflect/type_key.h"
+#include "engine/resources/resources.h"
+
+namespace engine::data {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string Quoted(std::string_view s) {
+    std::string q = "'";
+    q += s;
+    q += "'";
+    return q;
+}
+
+// The picker a reference field needs: the asset itself, the root object of a
+// template, or the first fitting component on it.
+Resources::Picker PickerFor(const FieldRef& field) {
+    return [field](const std::shared_ptr<Object>& asset) -> std::shared_ptr<Object> {
+        if (field.RefAccepts(*asset)) return asset;
+        if (auto tpl = std::dynamic_pointer_cast<Template>(asset)) {
+            SceneObject& root = tpl->Root();
+            if (field.RefAccepts(root)) return root.shared_from_this();
+            for (auto& c : root.Components())
+                if (field.RefAccepts(*c)) return c;
+        }
+        return nullptr;
+    };
+}
+
+}  // namespace
+
+bool ResolveAssetReference(std::string_view text, const FieldRef& field) {
+    std::shared_ptr<Object> found;
+    if (text.starts_with("res:")) {
+        found = Resources::Find(std::string(text.substr(4)), PickerFor(field), typeid(void));
+        // A plain JSON file can stand for a data record of the field's type.
+        if (!found) found = Resources::Find(std::string(text.substr(4)), PickerFor(field), field.RefTarget());
+    } else if (text.starts_with("data:")) {
+        if (auto asset = Resources::LoadDataFile(std::string(text.substr(5)))) found = PickerFor(field)(asset);
+    } else {
+        return false;
+    }
+    return found && field.RefSet(found);
+}
+
+class ObjectBuilder::Context final : public JsonReadContext {
+public:
+    Context(ObjectBuilder& b, const std::string& objectPath, const std::string& component)
+        : m_Builder(b), m_Object(objectPath), m_Component(component) {}
+
+    bool WantsUnknownFields() const override { return true; }
+    void UnknownField(const FieldPath& path) override { Log::Warning(Where(path) + ": unknown field"); }
+    void WrongKind(const FieldPath& path, const FieldRef& field) override {
+        Log::Warning(Where(path) + ": value of the wrong kind (expected " + FieldKindName(field.kind) +
+                     "), default kept");
+    }
+    void Reference(const FieldPath& path, const FieldRef& field, const Json& value) override {
+        m_Builder.m_Pending.push_back({field, value, Where(path)});
+    }
+
+private:
+    std::string Where(const FieldPath& path) const {
+        return m_Builder.m_Label + ": object " + Quoted(m_Object) + ", component " + Quoted(m_Component) +
+               ", field " + Quoted(path.ToString());
+    }
+
+    ObjectBuilder& m_Builder;
+    const std::string& m_Object;
+    const std::string& m_Component;
+};
+
+ObjectBuilder::ObjectBuilder(std::string label, Factory factory)
+    : m_Label(std::move(label)), m_Factory(std::move(factory)) {}
+
+ObjectBuilder::~ObjectBuilder() = default;
+
+std::shared_ptr<SceneObject> ObjectBuilder::Build(const Json& json, SceneObject* parent) {
+    std::string parentPath = parent ? parent->Path() : std::string();
+    if (!json.is_object()) {
+        Log::Warning(m_Label + ": an object under " + Quoted(parentPath.empty() ? "/" : parentPath) +
+                     " is not a JSON object; skipped");
+        return nullptr;
+    }
+    std::string name = "New Object";
+    if (auto it = json.find("name"); it != json.end()) {
+        if (it->is_string())
+            name = it->get<std::string>();
+        else
+            Log::Warning(m_Label + ": object name under " + Quoted(parentPath.empty() ? "/" : parentPath) +
+                         " is not a string");
+    }
+    std::shared_ptr<SceneObject> object = m_Factory(name);
+    if (!object) return nullptr;
+    if (parent)
+        object->GetTransform().SetParent(&parent->GetTransform(), false);
+    else
+        m_Roots.push_back(object);
+    BuildInto(*object, json, parentPath + "/" + name);
+    return object;
+}
+
+void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::string& path) {
+    auto warn = [&](const std::string& what) { Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what); };
+    const Json* children = nullptr;
+    const Json* components = nullptr;
+    const Json* transform = nullptr;
+    bool rect = false;
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const Json& v = item.value();
+        if (key == "name") {
+        } else if (key == "active") {
+            if (v.is_boolean())
+                object.SetActive(v.get<bool>());
+            else
+                warn("'active' is not a bool");
+        } else if (key == "layer") {
+            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31)
+                object.SetLayer(v.get<int>());
+            else
+                warn("'layer' is not a layer number 0..31");
+        } else if (key == "tag") {
+            if (v.is_string())
+                object.SetTag(v.get<std::string>());
+            else
+                warn("'tag' is not a string");
+        } else if (key == "transform" || key == "rectTransform") {
+            transform = &v;
+            rect = key == "rectTransform";
+        } else if (key == "components") {
+            components = &v;
+        } else if (key == "children") {
+            children = &v;
+        } else {
+            warn("unknown key " + Quoted(key));
+        }
+    }
+    if (rect) object.AddComponent<RectTransform>();
+    if (transform) ReadTransform(object, *transform, rect, path);
+    if (components) {
+        if (components->is_array()) {
+            for (const Json& c : *components) AddComponent(object, c, path);
+        } else {
+            warn("'components' is not an array");
+        }
+    }
+    if (children) {
+        if (children->is_array()) {
+            for (const Json& c : *children) Build(c, &object);
+        } else {
+            warn("'children' is not an array");
+        }
+    }
+}
+
+void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool rect, const std::string& path) {
+    static const std::string kTransform = "engine::Transform";
+    static const std::string kRect = "engine::RectTransform";
+    Context context(*this, path, rect ? kRect : kTransform);
+    if (!json.is_object()) {
+        Log::Warning(m_Label + ": object " + Quoted(path) + ": transform is not a JSON object");
+        return;
+    }
+    FieldPath fp;
+    Transform& t = object.GetTransform();
+    RectTransform* r = object.GetRectTransform();
+    // Reads one member into a value of type T, then hands it to the setter.
+    auto read = [&](const char* key, auto value, auto set) {
+        auto it = json.find(key);
+        if (it == json.end()) return false;
+        fp.Push(key);
+        if (ReadValue(*it, MakeFieldRef(value), context, fp))
+            set(value);
+        else
+            context.WrongKind(fp, MakeFieldRef(value));
+        fp.Pop();
+        return true;
+    };
+    std::vector<std::string_view> known = {"position", "rotation", "euler", "scale"};
+    read("position", t.LocalPosition(), [&](Vector3 v) { t.SetLocalPosition(v); });
+    if (!read("rotation", t.LocalRotation(), [&](Quat q) { t.SetLocalRotation(q); }))
+        read("euler", t.LocalEulerAngles(), [&](Vector3 v) { t.SetLocalEulerAngles(v); });
+    read("scale", t.LocalScale(), [&](Vector3 v) { t.SetLocalScale(v); });
+    if (r) {
+        known.insert(known.end(), {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
+        read("anchorMin", r->AnchorMin(), [&](Vector2 v) { r->SetAnchorMin(v); });
+        read("anchorMax", r->AnchorMax(), [&](Vector2 v) { r->SetAnchorMax(v); });
+        read("pivot", r->Pivot(), [&](Vector2 v) { r->SetPivot(v); });
+        read("anchoredPosition", r->AnchoredPosition(), [&](Vector2 v) { r->SetAnchoredPosition(v); });
+        read("sizeDelta", r->SizeDelta(), [&](Vector2 v) { r->SetSizeDelta(v); });
+    }
+    for (const auto& item : json.items()) {
+        bool isKnown = false;
+        for (std::string_view k : known) isKnown = isKnown || k == item.key();
+        if (!isKnown) {
+            fp.Push(item.key());
+            context.UnknownField(fp);
+            fp.Pop();
+        }
+    }
+}
+
+void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, const std::string& path) {
+    auto warn = [&](const std::string& what) { Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what); };
+    if (!json.is_object()) {
+        warn("a component is not a JSON object; skipped");
+        return;
+    }
+    auto typeIt = json.find("type");
+    if (typeIt == json.end() || !typeIt->is_string()) {
+        warn("a component has no type name; skipped");
+        return;
+    }
+    const std::string& type = typeIt->get_ref<const std::string&>();
+    if (!ComponentRegistry::Find(type)) {
+        warn("unknown component type " + Quoted(type) + "; skipped");
+        return;
+    }
+    Ref<Component> component = ComponentRegistry::Create(object, type);
+    if (!component.IsSet()) {
+        warn("component " + Quoted(type) + " could not be created");
+        return;
+    }
+    Context context(*this, path, type);
+    FieldPath fp;
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const Json& v = item.value();
+        if (key == "type") {
+        } else if (key == "enabled") {
+            auto* behaviour = dynamic_cast<Behaviour*>(component.Get());
+            if (!v.is_boolean())
+                warn("component " + Quoted(type) + ": 'enabled' is not a bool");
+            else if (behaviour)
+                behaviour->SetEnabled(v.get<bool>());
+            else if (!v.get<bool>())
+                warn("component " + Quoted(type) + " cannot be disabled");
+        } else if (key == "fields") {
+            if (v.is_object())
+                ReadRecord(v, MakeFieldRef(*component), context, fp);
+            else
+                warn("component " + Quoted(type) + ": 'fields' is not a JSON object");
+        } else {
+            warn("component " + Quoted(type) + ": unknown key " + Quoted(key));
+        }
+    }
+}
+
+SceneObject* ObjectBuilder::FindPath(std::string_view path) const {
+    // "/Root/Child/Leaf": the first root of that name, then the first child of each name.
+    if (!path.starts_with('/')) return nullptr;
+    path.remove_prefix(1);
+    SceneObject* current = nullptr;
+    while (true) {
+        size_t slash = path.find('/');
+        std::string_view segment = path.substr(0, slash);
+        SceneObject* next = nullptr;
+        if (!current) {
+            for (auto& r : m_Roots)
+                if (r->Name() == segment) {
+                    next = r.get();
+                    break;
+                }
+        } else {
+            for (auto& c : current->Children())
+                if (c->Name() == segment) {
+                    next = c.get();
+                    break;
+                }
+        }
+        if (!next) return nullptr;
+        current = next;
+        if (slash == std::string_view::npos) return current;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+void ObjectBuilder::Resolve(const Pending& p) {
+    const FieldRef& field = p.field;
+    if (p.value.is_null()) {
+        field.RefSet(nullptr);
+        return;
+    }
+    if (!p.value.is_string()) {
+        Log::Warning(p.where + ": a reference must be a path text or null");
+        return;
+    }
+    const std::string& text = p.value.get_ref<const std::string&>();
+    auto notFound = [&](const char* why) { Log::Warning(p.where + ": reference " + Quoted(text) + " " + why); };
+    if (text.starts_with("res:") || text.starts_with("data:")) {
+        if (!ResolveAssetReference(text, field)) notFound("found no asset of the field's type");
+        return;
+    }
+    if (!text.starts_with('/')) {
+        notFound("is neither an object path nor an asset path");
+        return;
+    }
+    std::string_view objectPath = text;
+    std::string_view typePart;
+    int index = 0;
+    if (size_t hash = objectPath.find('#'); hash != std::string_view::npos) {
+        typePart = objectPath.substr(hash + 1);
+        objectPath = objectPath.substr(0, hash);
+        if (size_t open = typePart.find('['); open != std::string_view::npos && typePart.ends_with(']')) {
+            std::string_view digits = typePart.substr(open + 1, typePart.size() - open - 2);
+            index = 0;
+            for (char ch : digits) {
+                if (ch < '0' || ch > '9' || index > 100000) {
+                    notFound("has a bad component index");
+                    return;
+                }
+                index = index * 10 + (ch - '0');
+            }
+            typePart = typePart.substr(0, open);
+        }
+    }
+    SceneObject* target = FindPath(objectPath);
+    if (!target) {
+        notFound("names no object");
+        return;
+    }
+    if (!typePart.empty()) {
+        int seen = 0;
+        for (auto& c : target->Components()) {
+            bool match = ComponentRegistry::NameOf(*c) == typePart || TypeNameOf(*c) == typePart ||
+                         FullTypeNameOf(*c) == typePart;
+            if (match && seen++ == index) {
+                if (!field.RefSet(c)) notFound("names a component that does not fit the field");
+                return;
+            }
+        }
+        notFound("names no such component");
+        return;
+    }
+    // An object path fills an object field, or the object's first fitting component.
+    if (field.RefSet(target->shared_from_this())) return;
+    for (auto& c : target->Components())
+        if (field.RefAccepts(*c) && field.RefSet(c)) return;
+    notFound("names an object without a component of the field's type");
+}
+
+void ObjectBuilder::ResolveReferences() {
+    std::vector<Pending> pending;
+    pending.swap(m_Pending);
+    for (const Pending& p : pending) Resolve(p);
+}
+
+}  // namespace engine::data

@@ -1,0 +1,64 @@
+#pragma once
+// Builds scene objects from their JSON form (scene files and templates; the
+// format is described in engine/data/README.md). Callers hold a HookDeferral.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data/field_visitor.h"
+
+namespace engine {
+class SceneObject;
+class Template;
+namespace data {
+
+class ObjectBuilder {
+public:
+    // Makes a new empty root object with that name (scene or prototype).
+    using Factory = std::function<std::shared_ptr<SceneObject>(const std::string& name)>;
+
+    // `label` names the file in warnings.
+    ObjectBuilder(std::string label, Factory factory);
+    ~ObjectBuilder();
+
+    // One object with its components and children; nullptr (logged) when
+    // `json` is not an object.
+    std::shared_ptr<SceneObject> Build(const nlohmann::ordered_json& json, SceneObject* parent = nullptr);
+    // Resolves the references collected so far against the roots built here.
+    void ResolveReferences();
+
+    const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return m_Roots; }
+
+private:
+    struct Pending {
+        FieldRef field;
+        nlohmann::ordered_json value;
+        std::string where;  // "object '/A', component 'X': field 'f'"
+    };
+    class Context;
+
+    void BuildInto(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
+    void ReadTransform(SceneObject& object, const nlohmann::ordered_json& json, bool rect, const std::string& path);
+    void AddComponent(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
+    void Resolve(const Pending& p);
+    SceneObject* FindPath(std::string_view path) const;
+
+    std::string m_Label;
+    Factory m_Factory;
+    std::vector<std::shared_ptr<SceneObject>> m_Roots;
+    std::vector<Pending> m_Pending;
+};
+
+// Resolves a reference text outside any file: "res:Path" and "data:Path.ext";
+// false when the text is of another form or nothing fitting was found.
+bool ResolveAssetReference(std::string_view text, const FieldRef& field);
+
+// A template from one object in the file format; its references resolve
+// against its own hierarchy ("/Root/Child"). Null (logged) when it is not an object.
+std::shared_ptr<Template> BuildTemplate(const nlohmann::ordered_json& json, const std::string& label);
+
+}  // namespace data
+}  // namespace engine

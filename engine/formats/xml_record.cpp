@@ -1,0 +1,189 @@
+#include "engine/formats/xml_record.h"
+
+#include <charconv>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string>
+
+#include "engine/base/exceptions.h"
+
+namespace engine::xml {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    T value{};
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+bool IsNil(const pugi::xml_node& node) {
+    // Any prefix bound to the schema-instance namespace works in practice as "xsi".
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        std::string_view name = a.name();
+        size_t colon = name.find(':');
+        if (colon != std::string_view::npos && name.substr(colon + 1) == "nil") return a.as_bool();
+    }
+    return false;
+}
+
+void ReadRecord(const pugi::xml_node& node, const FieldRef& record);
+
+bool ReadFloats(const pugi::xml_node& node, float* const* dst, const char* const* names, int n) {
+    for (int i = 0; i < n; ++i) {
+        pugi::xml_node c = node.child(names[i]);
+        if (c) ParseNumber(c.text().get(), *dst[i]);
+    }
+    return true;
+}
+
+const char* const kXyzw[] = {"x", "y", "z", "w"};
+const char* const kRgba[] = {"r", "g", "b", "a"};
+const char* const kRect[] = {"x", "y", "width", "height"};
+
+void ReadValue(const pugi::xml_node& node, const FieldRef& f) {
+    if (IsNil(node)) return;
+    std::string_view text = node.text().get();
+    switch (f.kind) {
+        case FieldKind::Bool: {
+            std::string_view t = Trim(text);
+            if (t == "true" || t == "1")
+                f.As<bool>() = true;
+            else if (t == "false" || t == "0")
+                f.As<bool>() = false;
+            return;
+        }
+        case FieldKind::Int:
+            ParseNumber(text, f.As<int>());
+            return;
+        case FieldKind::Int64:
+            ParseNumber(text, f.As<int64_t>());
+            return;
+        case FieldKind::Float:
+            ParseNumber(text, f.As<float>());
+            return;
+        case FieldKind::Double:
+            ParseNumber(text, f.As<double>());
+            return;
+        case FieldKind::String:
+            f.As<std::string>() = std::string(text);
+            return;
+        case FieldKind::LayerMask:
+            ParseNumber(text, f.As<LayerMask>().value);
+            return;
+        case FieldKind::Enum: {
+            int64_t raw = 0;
+            if (ParseNumber(text, raw)) {
+                f.SetEnumValue(raw);
+            } else if (const EnumTable* names = f.EnumNames()) {
+                if (enum_detail::TryParse(*names, text, true, raw)) f.SetEnumValue(raw);
+            }
+            return;
+        }
+        case FieldKind::Vector2: {
+            auto& x = f.As<Vector2>();
+            float* d[] = {&x.x, &x.y};
+            ReadFloats(node, d, kXyzw, 2);
+            return;
+        }
+        case FieldKind::Vector3: {
+            auto& x = f.As<Vector3>();
+            float* d[] = {&x.x, &x.y, &x.z};
+            ReadFloats(node, d, kXyzw, 3);
+            return;
+        }
+        case FieldKind::Vector4: {
+            auto& x = f.As<Vector4>();
+            float* d[] = {&x.x, &x.y, &x.z, &x.w};
+            ReadFloats(node, d, kXyzw, 4);
+            return;
+        }
+        case FieldKind::Quat: {
+            auto& x = f.As<Quat>();
+            float* d[] = {&x.x, &x.y, &x.z, &x.w};
+            ReadFloats(node, d, kXyzw, 4);
+            return;
+        }
+        case FieldKind::Color: {
+            auto& x = f.As<Color>();
+            float* d[] = {&x.r, &x.g, &x.b, &x.a};
+            ReadFloats(node, d, kRgba, 4);
+            return;
+        }
+        case FieldKind::Rect: {
+            auto& x = f.As<Rect>();
+            float* d[] = {&x.x, &x.y, &x.width, &x.height};
+            ReadFloats(node, d, kRect, 4);
+            return;
+        }
+        case FieldKind::List: {
+            // A list inside a list: every child element is one item.
+            size_t n = 0;
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element) ++n;
+            f.Resize(n);
+            size_t i = 0;
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element) ReadValue(c, f.Element(i++));
+            return;
+        }
+        case FieldKind::Record:
+            ReadRecord(node, f);
+            return;
+        case FieldKind::Ref:
+            return;
+    }
+}
+
+void ReadRecord(const pugi::xml_node& node, const FieldRef& record) {
+    FieldFunctionVisitor visitor([&](std::string_view name, const FieldRef& field) {
+        std::string key(name);
+        if (field.kind == FieldKind::List) {
+            size_t n = 0;
+            for (pugi::xml_node c = node.child(key.c_str()); c; c = c.next_sibling(key.c_str())) ++n;
+            if (n == 0) return;
+            field.Resize(n);
+            size_t i = 0;
+            for (pugi::xml_node c = node.child(key.c_str()); c; c = c.next_sibling(key.c_str()))
+                ReadValue(c, field.Element(i++));
+            return;
+        }
+        if (pugi::xml_node c = node.child(key.c_str())) ReadValue(c, field);
+    });
+    record.VisitFields(visitor);
+}
+
+}  // namespace
+
+void FromXml(std::string_view text, const FieldRef& record) {
+    pugi::xml_document doc;
+    // parse_doctype keeps the DOCTYPE node so it can be refused; pugixml never
+    // expands DTD entities either way.
+    pugi::xml_parse_result result = doc.load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
+    if (!result)
+        throw ArgumentException(std::string(result.description()) + " at offset " +
+                                std::to_string(result.offset));
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_doctype)
+            throw ArgumentException("XML documents with a DOCTYPE are not accepted");
+    pugi::xml_node root = doc.document_element();
+    if (!root) throw ArgumentException("XML text has no root element");
+    ReadRecord(root, record);
+}
+
+}  // namespace engine::xml

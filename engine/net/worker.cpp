@@ -1,0 +1,294 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/base/log.h"
+#include "engine/base/main_thread.h"
+#include "engine/net/transfer.h"
+
+namespace engine::http::detail {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+// Time-outs are checked at this pace while transfers run.
+constexpr int kPollMs = 20;
+constexpr int kIdlePollMs = 1000;
+
+bool StartsWithIgnoreCase(const std::string& text, const char* prefix) {
+    for (std::size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
+                                    std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+void PostProgress(const std::shared_ptr<Transfer>& t) {
+    if (t->progressPosted.exchange(true)) return;
+    MainThread::Post([t] {
+        t->progressPosted.store(false);
+        if (t->onProgress) t->onProgress(*t);
+    });
+}
+
+struct EasyContext {
+    Transfer* transfer;
+    std::shared_ptr<Transfer> shared;
+    char errorBuffer[CURL_ERROR_SIZE];
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* ctx = static_cast<EasyContext*>(user);
+    Transfer& t = *ctx->transfer;
+    std::size_t n = size * count;
+    if (t.cancelled.load()) return 0;
+    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data),
+                  reinterpret_cast<std::uint8_t*>(data) + n);
+    t.lastByte = std::chrono::steady_clock::now();
+    t.received.store(static_cast<std::int64_t>(t.body.size()));
+    PostProgress(ctx->shared);
+    return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* ctx = static_cast<EasyContext*>(user);
+    Transfer& t = *ctx->transfer;
+    std::size_t n = size * count;
+    t.lastByte = std::chrono::steady_clock::now();
+    std::string line(data, n);
+    if (StartsWithIgnoreCase(line, "HTTP/")) {
+        // A new response (after a redirect or an interim answer) replaces the previous headers.
+        t.responseHeaders.clear();
+        t.expected.store(-1);
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos) return n;
+    std::string name = Trim(line.substr(0, colon));
+    std::string value = Trim(line.substr(colon + 1));
+    if (StartsWithIgnoreCase(name, "content-length") && name.size() == 14) {
+        try {
+            t.expected.store(std::stoll(value));
+        } catch (const std::exception&) {
+            t.expected.store(-1);
+        }
+    }
+    t.responseHeaders.emplace_back(std::move(name), std::move(value));
+    return n;
+}
+
+class Worker {
+public:
+    Worker() {
+        // The main-thread queue must outlive the worker at exit.
+        MainThread::IsCurrent();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
+    ~Worker() { Stop(); }
+
+    void Submit(std::shared_ptr<Transfer> t) {
+        std::lock_guard guard(m_Lock);
+        if (!m_Multi) {
+            m_Multi = curl_multi_init();
+            m_Stop = false;
+            m_Thread = std::thread([this, multi = m_Multi] { Run(multi); });
+        }
+        m_Adds.push_back(std::move(t));
+        curl_multi_wakeup(m_Multi);
+    }
+
+    void Cancel(const std::shared_ptr<Transfer>& t) {
+        t->cancelled.store(true);
+        std::lock_guard guard(m_Lock);
+        if (!m_Multi) return;
+        m_Cancels.push_back(t);
+        curl_multi_wakeup(m_Multi);
+    }
+
+    void Stop() {
+        std::thread thread;
+        CURLM* multi = nullptr;
+        {
+            std::lock_guard guard(m_Lock);
+            if (!m_Multi) return;
+            m_Stop = true;
+            curl_multi_wakeup(m_Multi);
+            thread = std::move(m_Thread);
+            multi = m_Multi;
+        }
+        thread.join();
+        std::lock_guard guard(m_Lock);
+        curl_multi_cleanup(multi);
+        m_Multi = nullptr;
+        m_Adds.clear();
+        m_Cancels.clear();
+    }
+
+private:
+    struct Active {
+        std::shared_ptr<Transfer> transfer;
+        std::unique_ptr<EasyContext> context;
+    };
+
+    void Run(CURLM* multi) {
+        std::map<CURL*, Active> active;
+        for (;;) {
+            std::vector<std::shared_ptr<Transfer>> adds, cancels;
+            {
+                std::lock_guard guard(m_Lock);
+                if (m_Stop) break;
+                adds.swap(m_Adds);
+                cancels.swap(m_Cancels);
+            }
+            for (auto& t : adds) {
+                if (t->cancelled.load()) continue;
+                Active entry{t, std::make_unique<EasyContext>()};
+                CURL* easy = Setup(*entry.context, t);
+                if (!easy) {
+                    t->error = "Cannot create the transfer";
+                    Publish(t);
+                    continue;
+                }
+                curl_multi_add_handle(multi, easy);
+                active.emplace(easy, std::move(entry));
+            }
+            for (auto& t : cancels) {
+                auto it = active.find(static_cast<CURL*>(t->easy));
+                if (it == active.end() || it->second.transfer != t) continue;
+                Release(multi, it->first, *t);
+                active.erase(it);
+            }
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = active.find(msg->easy_handle);
+                if (it == active.end()) continue;
+                Finish(multi, it->second, msg->data.result);
+                active.erase(it);
+            }
+
+            auto now = std::chrono::steady_clock::now();
+            for (auto it = active.begin(); it != active.end();) {
+                Transfer& t = *it->second.transfer;
+                double limit = t.timeout.load();
+                if (limit > 0 && std::chrono::duration<double>(now - t.lastByte).count() >= limit) {
+                    t.timedOut = true;
+                    Finish(multi, it->second, CURLE_OPERATION_TIMEDOUT);
+                    it = active.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            curl_multi_poll(multi, nullptr, 0, active.empty() ? kIdlePollMs : kPollMs, nullptr);
+        }
+        for (auto& [easy, entry] : active) Release(multi, easy, *entry.transfer);
+    }
+
+    CURL* Setup(EasyContext& ctx, const std::shared_ptr<Transfer>& t) {
+        CURL* easy = curl_easy_init();
+        if (!easy) return nullptr;
+        ctx.transfer = t.get();
+        ctx.shared = t;
+        ctx.errorBuffer[0] = '\0';
+        curl_slist* list = nullptr;
+        for (const auto& line : t->headerLines) list = curl_slist_append(list, line.c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, ctx.errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ctx);
+        t->easy = easy;
+        t->headerList = list;
+        t->lastByte = std::chrono::steady_clock::now();
+        return easy;
+    }
+
+    void Release(CURLM* multi, CURL* easy, Transfer& t) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(static_cast<curl_slist*>(t.headerList));
+        t.easy = nullptr;
+        t.headerList = nullptr;
+    }
+
+    void Finish(CURLM* multi, Active& entry, CURLcode rc) {
+        auto t = entry.transfer;
+        CURL* easy = static_cast<CURL*>(t->easy);
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->code);
+        if (t->timedOut) {
+            t->error = "Request timeout";
+        } else if (rc != CURLE_OK) {
+            t->error = entry.context->errorBuffer[0] ? entry.context->errorBuffer : curl_easy_strerror(rc);
+            t->partial = rc == CURLE_PARTIAL_FILE;
+        } else {
+            t->transportOk = true;
+        }
+        Release(multi, easy, *t);
+        if (t->cancelled.load()) return;
+        Publish(t);
+    }
+
+    void Publish(const std::shared_ptr<Transfer>& t) {
+        if (t->workerStep && t->transportOk) {
+            try {
+                t->workerStep(*t);
+            } catch (const std::exception& e) {
+                Log::Exception(e);
+            }
+        }
+        MainThread::Post([t] {
+            if (t->onDone) t->onDone(*t);
+        });
+    }
+
+    std::mutex m_Lock;
+    CURLM* m_Multi = nullptr;
+    bool m_Stop = false;
+    std::thread m_Thread;
+    std::vector<std::shared_ptr<Transfer>> m_Adds;
+    std::vector<std::shared_ptr<Transfer>> m_Cancels;
+};
+
+Worker& TheWorker() {
+    static Worker worker;
+    return worker;
+}
+
+}  // namespace
+
+void Submit(std::shared_ptr<Transfer> transfer) {
+    TheWorker().Submit(std::move(transfer));
+}
+
+void Cancel(const std::shared_ptr<Transfer>& transfer) {
+    TheWorker().Cancel(transfer);
+}
+
+void StopWorker() {
+    TheWorker().Stop();
+}
+
+}  // namespace engine::http::detail

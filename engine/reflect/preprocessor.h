@@ -1,0 +1,20 @@
+#pragma once
+// A for-each over macro arguments (up to 256), for the declaration macros.
+
+#define ENGINE_PP_PARENS ()
+#define ENGINE_PP_EXPAND(...) \
+    ENGINE_PP_EXPAND4(ENGINE_PP_EXPAND4(ENGINE_PP_EXPAND4(ENGINE_PP_EXPAND4(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND4(...) \
+    ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND3(...) \
+    ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND2(...) \
+    ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND1(...) __VA_ARGS__
+
+// ENGINE_PP_FOR_EACH(m, ctx, a, b, c) -> m(ctx, a) m(ctx, b) m(ctx, c)
+#define ENGINE_PP_FOR_EACH(macro, ctx, ...) \
+    __VA_OPT__(ENGINE_PP_EXPAND(ENGINE_PP_FOR_EACH_HELPER(macro, ctx, __VA_ARGS__)))
+#define ENGINE_PP_FOR_EACH_HELPER(macro, ctx, a1, ...) \
+    macro(ctx, a1) __VA_OPT__(ENGINE_PP_FOR_EACH_AGAIN ENGINE_PP_PARENS(macro, ctx, __VA_ARGS__))
+#define ENGINE_PP_FOR_EACH_AGAIN() ENGINE_PP_FOR_EACH_HELPER

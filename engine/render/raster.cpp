@@ -1,0 +1,636 @@
+// Spans are shaded in chunks through small stage loops (fetch, tint, shade,
+// blend) over stack buffers, so the inner loops stay branch-light and free of
+// allocation. Vertex positions are snapped to 1/256 pixel and edges are
+// evaluated in exact integer arithmetic; that is what makes shared edges
+// draw each pixel once.
+#include "engine/render/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::raster {
+namespace {
+
+constexpr int kSubShift = 8;
+constexpr std::int64_t kSub = 1 << kSubShift;
+constexpr std::int64_t kHalf = kSub / 2;
+constexpr int kChunk = 256;
+constexpr float kMaxCoord = float(1 << 20);
+constexpr float kFix = 65536.0f;  // texel coordinates in 16.16
+constexpr std::int64_t kUnitStep = 1 << 16;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// Nearest integer, halves away from zero; |v| well inside the int64 range.
+std::int64_t RoundToInt64(double v) {
+    return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+std::int64_t Snap(float v) {
+    if (!(v > -kMaxCoord)) v = -kMaxCoord;  // NaN too
+    if (v > kMaxCoord) v = kMaxCoord;
+    return RoundToInt64(static_cast<double>(v) * kSub);
+}
+
+std::uint8_t ToByte(float c) {
+    if (!(c > 0.0f)) return 0;
+    if (c >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+}
+
+int WrapIndex(std::int64_t i, int n, Wrap wrap) {
+    switch (wrap) {
+        case Wrap::Clamp:
+            return i < 0 ? 0 : (i >= n ? n - 1 : static_cast<int>(i));
+        case Wrap::Mirror: {
+            std::int64_t p = 2 * static_cast<std::int64_t>(n);
+            std::int64_t m = i % p;
+            if (m < 0) m += p;
+            return static_cast<int>(m < n ? m : p - 1 - m);
+        }
+        case Wrap::Repeat:
+            break;
+    }
+    std::int64_t m = i % n;
+    return static_cast<int>(m < 0 ? m + n : m);
+}
+
+std::int64_t ToFixed(float texels) {
+    double v = static_cast<double>(texels) * kFix;
+    constexpr double kLimit = 4.0e15;
+    if (!(v > -kLimit)) v = -kLimit;
+    if (v > kLimit) v = kLimit;
+    return RoundToInt64(v);
+}
+
+// Output of a fetch: whole texels, or their alpha alone (the brush pass).
+inline void Put(Color32& out, const Color32& texel) {
+    out = texel;
+}
+inline void Put(std::uint8_t& out, const Color32& texel) {
+    out = texel.a;
+}
+
+inline std::uint8_t Mix(std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11, int fx,
+                        int fy) {
+    const int gx = 256 - fx, gy = 256 - fy;
+    const int bottom = p00 * gx + p10 * fx, top = p01 * gx + p11 * fx;
+    return static_cast<std::uint8_t>((bottom * gy + top * fy + (1 << 15)) >> 16);
+}
+inline void PutMix(Color32& out, const Color32* p00, const Color32* p10, const Color32* p01,
+                   const Color32* p11, int fx, int fy) {
+    out = Color32{Mix(p00->r, p10->r, p01->r, p11->r, fx, fy), Mix(p00->g, p10->g, p01->g, p11->g, fx, fy),
+                  Mix(p00->b, p10->b, p01->b, p11->b, fx, fy), Mix(p00->a, p10->a, p01->a, p11->a, fx, fy)};
+}
+inline void PutMix(std::uint8_t& out, const Color32* p00, const Color32* p10, const Color32* p01,
+                   const Color32* p11, int fx, int fy) {
+    out = Mix(p00->a, p10->a, p01->a, p11->a, fx, fy);
+}
+
+// The pixels i in [0, n) for which lo <= (P + i*dP) >> 16 <= hi, as [*a, *b).
+void InsideRange(std::int64_t P, std::int64_t dP, int lo, int hi, int n, int* a, int* b) {
+    const std::int64_t L = static_cast<std::int64_t>(lo) << 16,
+                       H = (static_cast<std::int64_t>(hi + 1) << 16) - 1;
+    const std::int64_t end = P + dP * (n - 1);
+    if (hi >= lo && P >= L && P <= H && end >= L && end <= H) {  // the common case, without dividing
+        *a = 0;
+        *b = n;
+        return;
+    }
+    std::int64_t first = 0, last = n - 1;
+    if (hi < lo) {
+        first = 1, last = 0;
+    } else if (dP == 0) {
+        if (P < L || P > H) first = 1, last = 0;
+    } else if (dP > 0) {
+        first = CeilDiv(L - P, dP);
+        last = FloorDiv(H - P, dP);
+    } else {
+        first = CeilDiv(P - H, -dP);
+        last = FloorDiv(P - L, -dP);
+    }
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, n - 1);
+    if (first > last) first = last = 0, last = -1;
+    *a = static_cast<int>(first);
+    *b = static_cast<int>(last + 1);
+}
+
+// A span's walk through a texture in 16.16 texel units, and the pixels
+// [a, b) whose texels all lie inside it.
+struct Steps {
+    std::int64_t U, V, dU, dV;
+    int a, b;
+};
+
+Steps StepsOf(const TextureView& t, float u, float v, float du, float dv, int n) {
+    const bool nearest = t.sampling == Sampling::Nearest;
+    Steps st{
+        ToFixed(u * t.width), ToFixed(v * t.height), ToFixed(du * t.width), ToFixed(dv * t.height), 0, 0};
+    // Steps that drift less than 1/256 texel over the span are taken as exact,
+    // so one-texel-per-pixel drawing at float positions takes the copy paths.
+    if (std::abs(st.dU - kUnitStep) * (n - 1) < 256) st.dU = kUnitStep;
+    if (std::abs(st.dV) * (n - 1) < 256) st.dV = 0;
+    if (!nearest) {  // texel centres sit at half-texel positions
+        st.U -= 1 << 15;
+        st.V -= 1 << 15;
+    }
+    const int reach = nearest ? 0 : 1;
+    int c, d;
+    InsideRange(st.U, st.dU, 0, t.width - 1 - reach, n, &st.a, &st.b);
+    InsideRange(st.V, st.dV, 0, t.height - 1 - reach, n, &c, &d);
+    st.a = std::max(st.a, c);
+    st.b = std::min(st.b, d);
+    if (st.a >= st.b) st.a = st.b = n;
+    return st;
+}
+
+// The texels of a span when they are a plain run of one texture row
+// (nearest, one texel per pixel, all inside), else null.
+const Color32* DirectTexels(const TextureView& t, float u, float v, float du, float dv, int n) {
+    if (t.sampling != Sampling::Nearest) return nullptr;
+    const Steps st = StepsOf(t, u, v, du, dv, n);
+    if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
+    return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
+}
+
+// Fills out[0..n) with texels along u + i*du, v + i*dv (0..1 coordinates).
+// Pixels whose texels are all inside the texture take the direct paths;
+// only those near its edges pay for wrapping.
+template <class Out>
+void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Out* out) {
+    const int w = t.width, h = t.height;
+    const bool nearest = t.sampling == Sampling::Nearest;
+    const Steps st = StepsOf(t, u, v, du, dv, n);
+    const std::int64_t U = st.U, V = st.V, dU = st.dU, dV = st.dV;
+    const int a = st.a, b = st.b;
+    const Color32* px = t.pixels;
+
+    auto wrapped = [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const std::int64_t Ui = U + dU * i, Vi = V + dV * i;
+            const std::int64_t ix = Ui >> 16, iy = Vi >> 16;
+            const int x0 = WrapIndex(ix, w, t.wrap);
+            const long y0 = static_cast<long>(WrapIndex(iy, h, t.wrap)) * w;
+            if (nearest) {
+                Put(out[i], px[y0 + x0]);
+                continue;
+            }
+            const int x1 = WrapIndex(ix + 1, w, t.wrap);
+            const long y1 = static_cast<long>(WrapIndex(iy + 1, h, t.wrap)) * w;
+            PutMix(out[i], px + y0 + x0, px + y0 + x1, px + y1 + x0, px + y1 + x1,
+                   static_cast<int>((Ui >> 8) & 255), static_cast<int>((Vi >> 8) & 255));
+        }
+    };
+    wrapped(0, a);
+    std::int64_t Ua = U + dU * a, Va = V + dV * a;
+    (void)h;
+    if (nearest) {
+        if (dV == 0 && dU == kUnitStep) {  // one texel per pixel: a straight copy
+            const Color32* row = px + (Va >> 16) * w + (Ua >> 16) - a;
+            for (int i = a; i < b; ++i) Put(out[i], row[i]);
+        } else if (dV == 0) {
+            const Color32* row = px + (Va >> 16) * w;
+            for (int i = a; i < b; ++i, Ua += dU) Put(out[i], row[Ua >> 16]);
+        } else {
+            for (int i = a; i < b; ++i, Ua += dU, Va += dV) Put(out[i], px[(Va >> 16) * w + (Ua >> 16)]);
+        }
+    } else if (dV == 0 && dU == kUnitStep) {  // one texel per pixel: the weights stay the same
+        const Color32* r0 = px + (Va >> 16) * w + (Ua >> 16) - a;
+        const Color32* r1 = r0 + w;
+        const int fx = static_cast<int>((Ua >> 8) & 255), fy = static_cast<int>((Va >> 8) & 255);
+        for (int i = a; i < b; ++i) PutMix(out[i], r0 + i, r0 + i + 1, r1 + i, r1 + i + 1, fx, fy);
+    } else {
+        for (int i = a; i < b; ++i, Ua += dU, Va += dV) {
+            const Color32* p00 = px + (Va >> 16) * w + (Ua >> 16);
+            PutMix(out[i], p00, p00 + 1, p00 + w, p00 + w + 1, static_cast<int>((Ua >> 8) & 255),
+                   static_cast<int>((Va >> 8) & 255));
+        }
+    }
+    wrapped(b, n);
+}
+
+// Attribute planes of one triangle: value(px, py) = base + dx*(px-x0) + dy*(py-y0).
+struct Planes {
+    float x0 = 0, y0 = 0;
+    float base[6] = {}, dx[6] = {}, dy[6] = {};  // u, v, r, g, b, a
+    bool flatColor = true;
+    Color32 flat;
+};
+
+bool SetUpPlanes(const Vertex& a, const Vertex& b, const Vertex& c, Planes& p) {
+    const float e1x = b.x - a.x, e1y = b.y - a.y, e2x = c.x - a.x, e2y = c.y - a.y;
+    const float det = e1x * e2y - e2x * e1y;
+    if (det == 0.0f || !std::isfinite(det)) return false;
+    const float fa[6] = {a.u, a.v, a.color.r, a.color.g, a.color.b, a.color.a};
+    const float fb[6] = {b.u, b.v, b.color.r, b.color.g, b.color.b, b.color.a};
+    const float fc[6] = {c.u, c.v, c.color.r, c.color.g, c.color.b, c.color.a};
+    p.x0 = a.x;
+    p.y0 = a.y;
+    for (int k = 0; k < 6; ++k) {
+        const float d1 = fb[k] - fa[k], d2 = fc[k] - fa[k];
+        p.base[k] = fa[k];
+        p.dx[k] = (d1 * e2y - d2 * e1y) / det;
+        p.dy[k] = (d2 * e1x - d1 * e2x) / det;
+    }
+    const Color32 ca = ToColor32(a.color);
+    p.flatColor = ca == ToColor32(b.color) && ca == ToColor32(c.color);
+    p.flat = ca;
+    return true;
+}
+
+void Tint(Color32* p, int n, Color32 c) {
+    if (c == Color32{255, 255, 255, 255}) return;
+    for (int i = 0; i < n; ++i) {
+        p[i].r = static_cast<std::uint8_t>(Div255(p[i].r * c.r));
+        p[i].g = static_cast<std::uint8_t>(Div255(p[i].g * c.g));
+        p[i].b = static_cast<std::uint8_t>(Div255(p[i].b * c.b));
+        p[i].a = static_cast<std::uint8_t>(Div255(p[i].a * c.a));
+    }
+}
+
+void TintBuffer(Color32* p, int n, const Color32* c) {
+    for (int i = 0; i < n; ++i) {
+        p[i].r = static_cast<std::uint8_t>(Div255(p[i].r * c[i].r));
+        p[i].g = static_cast<std::uint8_t>(Div255(p[i].g * c[i].g));
+        p[i].b = static_cast<std::uint8_t>(Div255(p[i].b * c[i].b));
+        p[i].a = static_cast<std::uint8_t>(Div255(p[i].a * c[i].a));
+    }
+}
+
+void BrushAlpha(Color32* p, int n) {
+    for (int i = 0; i < n; ++i) p[i] = Color32{255, 255, 255, p[i].a};
+}
+
+void MaskAlpha(Color32* p, int n, const Color32* m, bool erase) {
+    if (erase) {
+        for (int i = 0; i < n; ++i) p[i].a = static_cast<std::uint8_t>(Div255(p[i].a * (255 - m[i].a)));
+    } else {
+        for (int i = 0; i < n; ++i) p[i].a = static_cast<std::uint8_t>(Div255(p[i].a * m[i].a));
+    }
+}
+
+#if defined(__SSE2__)
+// round(x / 255) on eight 16-bit lanes, x <= 255 * 255.
+inline __m128i Div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+// Each pixel's alpha byte copied to its four bytes.
+inline __m128i SpreadAlpha(__m128i px) {
+    __m128i a = _mm_srli_epi32(px, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
+// c*a + d*(255-a) per channel, as bytes.
+inline __m128i Lerp255(__m128i c, __m128i d, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo)));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi)));
+    return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
+}
+// White at alpha a over d: a + d*(255-a)/255 per channel (the sum never exceeds 255).
+inline __m128i WhiteOver(__m128i d, __m128i a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ia = _mm_xor_si128(a, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
+    const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
+    return _mm_add_epi8(a, _mm_packus_epi16(Div255x8(lo), Div255x8(hi)));
+}
+#endif
+
+// Source-over. With the source alpha channel taken as 255, every channel is
+// the same lerp: out.a = (255*sa + da*(255-sa)) / 255 = sa + da*(1-sa).
+void BlendOver(Color32* __restrict dst, const Color32* __restrict src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alphaLane = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         Lerp255(_mm_or_si128(s, alphaLane), d, SpreadAlpha(s)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const int sa = src[i].a, ia = 255 - sa;
+        dst[i].r = static_cast<std::uint8_t>(Div255(src[i].r * sa + dst[i].r * ia));
+        dst[i].g = static_cast<std::uint8_t>(Div255(src[i].g * sa + dst[i].g * ia));
+        dst[i].b = static_cast<std::uint8_t>(Div255(src[i].b * sa + dst[i].b * ia));
+        dst[i].a = static_cast<std::uint8_t>(sa + Div255(dst[i].a * ia));
+    }
+}
+
+// Source-over of white at alpha[i] * tintAlpha: BlendOver of (1, 1, 1, a).
+void BlendBrush(Color32* __restrict dst, std::uint8_t* __restrict alpha, int n, std::uint8_t tintAlpha) {
+    if (tintAlpha != 255)
+        for (int i = 0; i < n; ++i) alpha[i] = static_cast<std::uint8_t>(Div255(alpha[i] * tintAlpha));
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        std::int32_t four;
+        std::memcpy(&four, alpha + i, 4);
+        if (four == 0) continue;  // soft brushes are transparent around the rim
+        __m128i a = _mm_cvtsi32_si128(four);
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), WhiteOver(d, a));
+    }
+#endif
+    for (; i < n; ++i) {
+        const int a = alpha[i], ia = 255 - a;
+        dst[i] = Color32{static_cast<std::uint8_t>(a + Div255(dst[i].r * ia)),
+                         static_cast<std::uint8_t>(a + Div255(dst[i].g * ia)),
+                         static_cast<std::uint8_t>(a + Div255(dst[i].b * ia)),
+                         static_cast<std::uint8_t>(a + Div255(dst[i].a * ia))};
+    }
+}
+
+// BlendBrush with the alpha of a run of texels.
+void BlendBrushTexels(Color32* __restrict dst, const Color32* __restrict texels, int n,
+                      std::uint8_t tintAlpha) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (tintAlpha == 255) {
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), _mm_setzero_si128())) ==
+                0xFFFF)
+                continue;  // soft brushes are transparent around the rim
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), WhiteOver(d, SpreadAlpha(t)));
+        }
+    }
+#endif
+    std::uint8_t alpha[4];
+    while (i < n) {
+        const int count = std::min(4, n - i);
+        for (int k = 0; k < count; ++k) alpha[k] = texels[i + k].a;
+        BlendBrush(dst + i, alpha, count, tintAlpha);
+        i += count;
+    }
+}
+
+// Shades pixels [xs, xs+n) of row y and blends them into the target.
+struct Scratch {
+    Color32 src[kChunk];
+    Color32 aux[kChunk];
+    std::uint8_t alpha[kChunk];
+};
+
+void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, const Paint& paint) {
+    // Per thread and made once: Color32 zero-initialises, which per span costs more than the drawing.
+    thread_local Scratch scratch;
+    Color32* const src = scratch.src;
+    Color32* const aux = scratch.aux;
+    const float py = static_cast<float>(y) + 0.5f - pl.y0;
+    Color32* row = target.Row(y);
+    while (n > 0) {
+        const int count = std::min(n, kChunk);
+        const float px = static_cast<float>(xs) + 0.5f - pl.x0;
+        auto at = [&](int k) { return pl.base[k] + pl.dx[k] * px + pl.dy[k] * py; };
+        const float u = at(0), v = at(1);
+        if (paint.shade == Shade::AlphaBrush && pl.flatColor && paint.blend == Blend::SourceOver) {
+            const Color32* direct = paint.texture.Valid()
+                                        ? DirectTexels(paint.texture, u, v, pl.dx[0], pl.dx[1], count)
+                                        : nullptr;
+            if (direct) {
+                BlendBrushTexels(row + xs, direct, count, pl.flat.a);
+            } else if (paint.texture.Valid()) {
+                Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, scratch.alpha);
+            } else {
+                std::fill(scratch.alpha, scratch.alpha + count, std::uint8_t{255});
+            }
+            if (!direct) BlendBrush(row + xs, scratch.alpha, count, pl.flat.a);
+            xs += count;
+            n -= count;
+            continue;
+        }
+        if (paint.texture.Valid()) {
+            Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
+        } else {
+            std::fill(src, src + count, Color32{255, 255, 255, 255});
+        }
+        if (pl.flatColor) {
+            Tint(src, count, pl.flat);
+        } else {
+            float c[4] = {at(2), at(3), at(4), at(5)};
+            for (int i = 0; i < count; ++i) {
+                aux[i] = Color32{ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])};
+                for (int k = 0; k < 4; ++k) c[k] += pl.dx[2 + k];
+            }
+            TintBuffer(src, count, aux);
+        }
+        if (paint.shade == Shade::AlphaBrush) {
+            BrushAlpha(src, count);
+        } else if (paint.shade == Shade::Masked && paint.mask.Valid()) {
+            Fetch(paint.mask, u, v, pl.dx[0], pl.dx[1], count, aux);
+            MaskAlpha(src, count, aux, paint.maskErase);
+        } else if (paint.shade == Shade::Masked && paint.maskErase) {
+            for (int i = 0; i < count; ++i) src[i].a = 0;
+        }
+        if (paint.blend == Blend::Replace) {
+            std::memcpy(row + xs, src, sizeof(Color32) * count);
+        } else {
+            BlendOver(row + xs, src, count);
+        }
+        xs += count;
+        n -= count;
+    }
+}
+
+struct Fixed {
+    std::int64_t x, y;
+};
+
+// Calls span(y, xBegin, xEnd) for each row the triangle covers.
+template <class F>
+void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&& span) {
+    const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (area == 0) return;
+    if (area < 0) std::swap(p1, p2);
+    const std::int64_t ymin = std::min({p0.y, p1.y, p2.y}), ymax = std::max({p0.y, p1.y, p2.y});
+    const std::int64_t jBegin = std::max<std::int64_t>(0, CeilDiv(ymin - kHalf, kSub));
+    const std::int64_t jEnd = std::min<std::int64_t>(height - 1, FloorDiv(ymax - kHalf, kSub));
+    struct Edge {
+        std::int64_t dx, dy, ax, ay, bias;
+    };
+    const Fixed pts[3] = {p0, p1, p2};
+    Edge edges[3];
+    for (int e = 0; e < 3; ++e) {
+        const Fixed a = pts[e], b = pts[(e + 1) % 3];
+        const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+        edges[e] = Edge{dx, dy, a.x, a.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+    }
+    for (std::int64_t j = jBegin; j <= jEnd; ++j) {
+        const std::int64_t py = j * kSub + kHalf;
+        std::int64_t lo = 0, hi = width - 1;
+        for (const Edge& e : edges) {
+            // Inside when dx*(py-ay) - dy*(px-ax) >= bias.
+            const std::int64_t k = e.dx * (py - e.ay) + e.dy * e.ax;
+            if (e.dy == 0) {
+                if (k < e.bias) hi = -1;
+            } else if (e.dy > 0) {
+                hi = std::min(hi, FloorDiv(FloorDiv(k - e.bias, e.dy) - kHalf, kSub));
+            } else {
+                lo = std::max(lo, CeilDiv(CeilDiv(e.bias - k, -e.dy) - kHalf, kSub));
+            }
+        }
+        if (lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi + 1));
+    }
+}
+
+// Target rows are far apart in memory; asking for the next ones early hides
+// most of the cache misses of small shapes scattered over a large target.
+void PrefetchRow(const Surface& target, std::int64_t y, std::int64_t x0, std::int64_t x1) {
+#if defined(__SSE2__)
+    if (y >= target.height) return;
+    const char* begin = reinterpret_cast<const char*>(target.Row(static_cast<int>(y)) + x0);
+    const char* end = reinterpret_cast<const char*>(target.Row(static_cast<int>(y)) + x1);
+    end = std::min(end, begin + 512);
+    for (const char* p = begin; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+#else
+    (void)target, (void)y, (void)x0, (void)x1;
+#endif
+}
+
+bool Usable(const Surface& target) {
+    return target.pixels && target.width > 0 && target.height > 0;
+}
+
+void DrawPlanedTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
+                        const Planes& pl, const Paint& paint) {
+    ForEachTriangleSpan(target.width, target.height, Fixed{Snap(a.x), Snap(a.y)}, Fixed{Snap(b.x), Snap(b.y)},
+                        Fixed{Snap(c.x), Snap(c.y)},
+                        [&](int y, int x0, int x1) { ShadeSpan(target, y, x0, x1 - x0, pl, paint); });
+}
+
+// An axis-aligned rectangle whose attributes are affine over it.
+bool IsAffineRect(const std::array<Vertex, 4>& q) {
+    const bool rect = (q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y) ||
+                      (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x);
+    if (!rect) return false;
+    auto affine = [&](float Vertex::*f) { return q[0].*f + q[2].*f == q[1].*f + q[3].*f; };
+    auto affineC = [&](float Color::*f) {
+        return q[0].color.*f + q[2].color.*f == q[1].color.*f + q[3].color.*f;
+    };
+    return affine(&Vertex::u) && affine(&Vertex::v) && affineC(&Color::r) && affineC(&Color::g) &&
+           affineC(&Color::b) && affineC(&Color::a);
+}
+
+}  // namespace
+
+Color32 ToColor32(const Color& c) {
+    return Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+Color32 BlendSourceOver(Color32 src, Color32 dst) {
+    BlendOver(&dst, &src, 1);
+    return dst;
+}
+
+void BlendSourceOver(Color32* dst, const Color32* src, int count) {
+    if (dst && src && count > 0) BlendOver(dst, src, count);
+}
+
+Color32 Sample(const TextureView& texture, float u, float v) {
+    if (!texture.Valid()) return Color32{255, 255, 255, 255};
+    Color32 out;
+    Fetch(texture, u, v, 0.0f, 0.0f, 1, &out);
+    return out;
+}
+
+void Clear(const Surface& target, Color32 color) {
+    if (!Usable(target)) return;
+    std::fill(target.pixels, target.pixels + static_cast<long>(target.width) * target.height, color);
+}
+
+void DrawTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
+                  const Paint& paint) {
+    if (!Usable(target)) return;
+    Planes pl;
+    if (!SetUpPlanes(a, b, c, pl)) return;
+    DrawPlanedTriangle(target, a, b, c, pl, paint);
+}
+
+void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint& paint) {
+    if (!Usable(target)) return;
+    if (!IsAffineRect(q)) {
+        DrawTriangle(target, q[0], q[1], q[2], paint);
+        DrawTriangle(target, q[0], q[2], q[3], paint);
+        return;
+    }
+    Planes pl;
+    if (!SetUpPlanes(q[0], q[1], q[2], pl)) return;
+    const std::int64_t x0 = Snap(std::min(q[0].x, q[2].x)), x1 = Snap(std::max(q[0].x, q[2].x));
+    const std::int64_t y0 = Snap(std::min(q[0].y, q[2].y)), y1 = Snap(std::max(q[0].y, q[2].y));
+    const std::int64_t iBegin = std::max<std::int64_t>(0, CeilDiv(x0 - kHalf, kSub));
+    const std::int64_t iEnd = std::min<std::int64_t>(target.width, CeilDiv(x1 - kHalf, kSub));
+    const std::int64_t jBegin = std::max<std::int64_t>(0, CeilDiv(y0 - kHalf, kSub));
+    const std::int64_t jEnd = std::min<std::int64_t>(target.height, CeilDiv(y1 - kHalf, kSub));
+    if (iBegin >= iEnd) return;
+    constexpr int kAhead = 4;
+    for (std::int64_t j = jBegin; j < jBegin + kAhead && j < jEnd; ++j) PrefetchRow(target, j, iBegin, iEnd);
+    for (std::int64_t j = jBegin; j < jEnd; ++j) {
+        if (j + kAhead < jEnd) PrefetchRow(target, j + kAhead, iBegin, iEnd);
+        ShadeSpan(target, static_cast<int>(j), static_cast<int>(iBegin), static_cast<int>(iEnd - iBegin), pl,
+                  paint);
+    }
+}
+
+void DrawTexturedQuad(const Surface& target, const std::array<Vector2, 4>& corners, UvRect uv, Color color,
+                      const TextureView& texture, Blend blend) {
+    const float us[4] = {uv.u0, uv.u0, uv.u1, uv.u1};
+    const float vs[4] = {uv.v0, uv.v1, uv.v1, uv.v0};
+    std::array<Vertex, 4> q;
+    for (int i = 0; i < 4; ++i) q[i] = Vertex{corners[i].x, corners[i].y, us[i], vs[i], color};
+    Paint paint;
+    paint.texture = texture;
+    paint.blend = blend;
+    DrawQuad(target, q, paint);
+}
+
+void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Paint& paint) {
+    if (!Usable(target)) return;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    const float ax = std::clamp(a.x, -kMaxCoord, kMaxCoord), ay = std::clamp(a.y, -kMaxCoord, kMaxCoord);
+    const float bx = std::clamp(b.x, -kMaxCoord, kMaxCoord), by = std::clamp(b.y, -kMaxCoord, kMaxCoord);
+    const long x0 = static_cast<long>(std::floor(ax)), y0 = static_cast<long>(std::floor(ay));
+    const long x1 = static_cast<long>(std::floor(bx)), y1 = static_cast<long>(std::floor(by));
+    const long steps = std::max(std::labs(x1 - x0), std::labs(y1 - y0));
+    for (long s = 0; s <= steps; ++s) {
+        const float t = steps == 0 ? 0.0f : static_cast<float>(s) / static_cast<float>(steps);
+        const long x = x0 + std::lround(static_cast<double>(x1 - x0) * s / std::max(steps, 1L));
+        const long y = y0 + std::lround(static_cast<double>(y1 - y0) * s / std::max(steps, 1L));
+        if (x < 0 || y < 0 || x >= target.width || y >= target.height) continue;
+        auto lerp = [t](float p, float q) { return p + (q - p) * t; };
+        // A one-pixel span with flat attributes at this point of the line.
+        Planes pl;
+        pl.x0 = static_cast<float>(x) + 0.5f;
+        pl.y0 = static_cast<float>(y) + 0.5f;
+        pl.base[0] = lerp(a.u, b.u);
+        pl.base[1] = lerp(a.v, b.v);
+        pl.flat = ToColor32(Color{lerp(a.color.r, b.color.r), lerp(a.color.g, b.color.g),
+                                  lerp(a.color.b, b.color.b), lerp(a.color.a, b.color.a)});
+        ShadeSpan(target, static_cast<int>(y), static_cast<int>(x), 1, pl, paint);
+    }
+}
+
+}  // namespace engine::raster

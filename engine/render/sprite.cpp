@@ -1,0 +1,88 @@
+#include "engine/render/sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace engine {
+
+Sprite::Sprite(Ref<Texture2D> texture, const Rect& rect, Vector2 pivotPixels, float pixelsPerUnit)
+    : m_Texture(std::move(texture)), m_Rect(rect), m_Pivot(pivotPixels), m_PixelsPerUnit(pixelsPerUnit) {}
+
+Ref<Sprite> Sprite::Create(Ref<Texture2D> texture, const Rect& rect, Vector2 normalisedPivot,
+                           float pixelsPerUnit) {
+    if (!texture) throw ArgumentNullException("Sprite.Create: texture is null");
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit))
+        throw ArgumentException("Sprite.Create: pixels per unit must be positive");
+    const float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+    if (!(rect.x >= 0.0f && rect.y >= 0.0f && rect.width > 0.0f && rect.height > 0.0f &&
+          rect.x + rect.width <= w && rect.y + rect.height <= h))
+        throw ArgumentException("Sprite.Create: the rect lies outside the texture '" + texture->Name() + "'");
+    const Vector2 pivot{normalisedPivot.x * rect.width, normalisedPivot.y * rect.height};
+    return Ref<Sprite>(std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit));
+}
+
+engine::Bounds Sprite::Bounds() const {
+    const float w = m_Rect.width / m_PixelsPerUnit, h = m_Rect.height / m_PixelsPerUnit;
+    const Vector3 centre{(m_Rect.width * 0.5f - m_Pivot.x) / m_PixelsPerUnit,
+                         (m_Rect.height * 0.5f - m_Pivot.y) / m_PixelsPerUnit, 0.0f};
+    return engine::Bounds(centre, Vector3{w, h, 0.0f});
+}
+
+raster::UvRect Sprite::UvRect() const {
+    if (!m_Texture) return {};
+    const float w = static_cast<float>(m_Texture->Width()), h = static_cast<float>(m_Texture->Height());
+    return raster::UvRect{m_Rect.x / w, m_Rect.y / h, (m_Rect.x + m_Rect.width) / w,
+                          (m_Rect.y + m_Rect.height) / h};
+}
+
+engine::Color Sprite::PlaceholderColor(std::string_view name) {
+    // FNV-1a: fixed across runs and platforms, unlike std::hash.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    // A hue from the hash, at full saturation and value.
+    const float hue = static_cast<float>(hash % 360u) / 60.0f;
+    const float x = 1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f);
+    switch (static_cast<int>(hue)) {
+        case 0:
+            return {1.0f, x, 0.0f, 1.0f};
+        case 1:
+            return {x, 1.0f, 0.0f, 1.0f};
+        case 2:
+            return {0.0f, 1.0f, x, 1.0f};
+        case 3:
+            return {0.0f, x, 1.0f, 1.0f};
+        case 4:
+            return {x, 0.0f, 1.0f, 1.0f};
+        default:
+            return {1.0f, 0.0f, x, 1.0f};
+    }
+}
+
+Ref<Sprite> Sprite::CreatePlaceholder(std::string name, int width, int height, float pixelsPerUnit) {
+    width = std::clamp(width, 1, Texture2D::kMaxSize);
+    height = std::clamp(height, 1, Texture2D::kMaxSize);
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit)) pixelsPerUnit = 100.0f;
+    auto texture = std::make_shared<Texture2D>(width, height);
+    texture->SetName(name);
+    const Color32 grey(128, 128, 128, 255), magenta(255, 0, 255, 255), mark(PlaceholderColor(name));
+    const int border = std::max(1, std::min(width, height) / 25);
+    raster::Surface s = texture->Surface();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x < border || y < border || x >= width - border || y >= height - border;
+            const bool centre =
+                std::abs(2 * x + 1 - width) < width / 3 && std::abs(2 * y + 1 - height) < height / 3;
+            s.Row(y)[x] = edge ? magenta : (centre ? mark : grey);
+        }
+    }
+    auto sprite =
+        std::make_shared<Sprite>(Ref<Texture2D>(texture), Rect(0.0f, 0.0f, float(width), float(height)),
+                                 Vector2{width * 0.5f, height * 0.5f}, pixelsPerUnit);
+    sprite->m_Placeholder = true;
+    sprite->SetName(std::move(name));
+    return Ref<Sprite>(sprite);
+}
+
+}  // namespace engine

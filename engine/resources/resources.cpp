@@ -1,0 +1,410 @@
+#include "engine/resources/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/base/static_reset.h"
+#include "engine/data/object_builder.h"
+#include "engine/formats/json_record.h"
+#include "engine/runtime/runtime.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && EqualsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// Segments of a "/"-separated path; "." and ".." make the whole path invalid (empty).
+std::vector<std::string> Split(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view segment = path.substr(start, slash - start);
+        if (segment == "." || segment == "..") return {};
+        if (!segment.empty()) parts.emplace_back(segment);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, size_t count) {
+    std::string s;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) s += '/';
+        s += parts[i];
+    }
+    return s;
+}
+
+struct State {
+    std::recursive_mutex mutex;
+    std::optional<fs::path> root;
+    std::map<std::string, Resources::Loader> loaders;  // by lower-case extension
+    std::map<std::string, std::function<std::shared_ptr<DataAsset>()>> dataByName;
+    std::unordered_map<std::type_index, std::function<std::shared_ptr<DataAsset>()>> dataByType;
+    // Per run.
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> inMemory;
+    std::unordered_map<std::string, std::shared_ptr<Object>> cache;  // file (and data type) -> asset
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+// A file of a resource folder: its resource name and the loader extension.
+struct Candidate {
+    fs::path file;
+    std::string stem;
+    std::string extension;
+};
+
+// The longest registered extension the file name ends with.
+bool SplitName(const std::string& fileName, std::string& stem, std::string& extension) {
+    size_t best = 0;
+    for (const auto& [ext, loader] : S().loaders) {
+        if (ext.size() > best && fileName.size() > ext.size() && EndsWithIgnoreCase(fileName, ext)) best = ext.size();
+    }
+    if (best == 0) return false;
+    stem = fileName.substr(0, fileName.size() - best);
+    extension = fileName.substr(fileName.size() - best);
+    for (char& c : extension) c = Lower(c);
+    return true;
+}
+
+std::vector<Candidate> ListFolder(const fs::path& folder) {
+    std::vector<Candidate> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        Candidate c;
+        c.file = it->path();
+        if (SplitName(c.file.filename().string(), c.stem, c.extension)) out.push_back(std::move(c));
+    }
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.file < b.file; });
+    return out;
+}
+
+// Folders under the root matching the segments, exactly or ignoring case.
+std::vector<fs::path> ResolveFolders(const std::vector<std::string>& segments, size_t count, bool exact) {
+    std::vector<fs::path> current{Resources::Root()};
+    std::error_code ec;
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<fs::path> next;
+        for (const fs::path& base : current) {
+            if (exact) {
+                fs::path p = base / segments[i];
+                if (fs::is_directory(p, ec)) next.push_back(p);
+                continue;
+            }
+            fs::directory_iterator it(base, ec), end;
+            for (; !ec && it != end; it.increment(ec))
+                if (it->is_directory(ec) && EqualsIgnoreCase(it->path().filename().string(), segments[i]))
+                    next.push_back(it->path());
+        }
+        std::sort(next.begin(), next.end());
+        current = std::move(next);
+    }
+    return current;
+}
+
+bool ReadFile(const fs::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = std::move(s).str();
+    return true;
+}
+
+std::shared_ptr<Object> LoadText(const fs::path& file, const std::string& path) {
+    std::string bytes;
+    if (!ReadFile(file, bytes)) {
+        Log::Error("Resource '" + path + "' cannot be read from " + file.string());
+        return nullptr;
+    }
+    auto asset = std::make_shared<TextAsset>(std::move(bytes));
+    asset->SetName(fs::path(path).filename().string());
+    return asset;
+}
+
+// {"type": "<registered data type>", "fields": {...}}
+std::shared_ptr<Object> LoadDataAssetFile(const fs::path& file, const std::string& path) {
+    std::string text;
+    if (!ReadFile(file, text)) {
+        Log::Error("Resource '" + path + "' cannot be read from " + file.string());
+        return nullptr;
+    }
+    try {
+        json::Value doc = json::Parse(text);
+        if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+            Log::Error("Data asset '" + path + "' needs a \"type\" name");
+            return nullptr;
+        }
+        std::string type = doc["type"].get<std::string>();
+        auto asset = Resources::CreateDataAsset(type);
+        if (!asset) {
+            Log::Error("Data asset '" + path + "' has the unknown type '" + type + "'");
+            return nullptr;
+        }
+        if (auto f = doc.find("fields"); f != doc.end()) json::FromValue(*f, *asset);
+        asset->SetName(fs::path(path).filename().string());
+        return asset;
+    } catch (const std::exception& e) {
+        Log::Error("Data asset '" + path + "': " + e.what());
+        return nullptr;
+    }
+}
+
+// A plain JSON file read into the record type the caller asked for.
+std::shared_ptr<Object> LoadPlainData(const fs::path& file, const std::string& path, std::type_index type) {
+    auto asset = Resources::CreateDataAsset(type);
+    if (!asset) return nullptr;
+    std::string text;
+    if (!ReadFile(file, text)) {
+        Log::Error("Resource '" + path + "' cannot be read from " + file.string());
+        return nullptr;
+    }
+    try {
+        json::FromJson(text, *asset);
+    } catch (const std::exception& e) {
+        Log::Error("Data asset '" + path + "': " + e.what());
+        return nullptr;
+    }
+    asset->SetName(fs::path(path).filename().string());
+    return asset;
+}
+
+std::shared_ptr<Object> LoadCandidate(const Candidate& c, const std::string& path, std::type_index dataType) {
+    State& s = S();
+    const bool asData = dataType != typeid(void) && c.extension == ".json";
+    std::string key = c.file.string();
+    if (asData) key += std::string("|") + dataType.name();
+    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    std::shared_ptr<Object> asset;
+    if (asData) {
+        asset = LoadPlainData(c.file, path, dataType);
+    } else if (auto l = s.loaders.find(c.extension); l != s.loaders.end() && l->second) {
+        try {
+            asset = l->second(c.file, path);
+        } catch (const std::exception& e) {
+            Log::Error("Resource '" + path + "': " + e.what());
+        }
+    }
+    // Failures are cached too: the error is logged once per run.
+    s.cache[key] = asset;
+    return asset;
+}
+
+std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker& pick, std::type_index dataType,
+                               bool exact) {
+    State& s = S();
+    for (const auto& [p, asset] : s.inMemory) {
+        if (exact ? p == path : EqualsIgnoreCase(p, path))
+            if (auto o = pick(asset)) return o;
+    }
+    std::vector<std::string> parts = Split(path);
+    if (parts.empty()) return nullptr;
+    const std::string& name = parts.back();
+    for (const fs::path& folder : ResolveFolders(parts, parts.size() - 1, exact)) {
+        for (const Candidate& c : ListFolder(folder)) {
+            if (!(exact ? c.stem == name : EqualsIgnoreCase(c.stem, name))) continue;
+            std::string resourcePath = Join(parts, parts.size() - 1);
+            resourcePath += resourcePath.empty() ? c.stem : "/" + c.stem;
+            std::shared_ptr<Object> asset;
+            // A data record asked for by type: a plain JSON file first, then any loader.
+            if (dataType != typeid(void) && c.extension == ".json") asset = LoadCandidate(c, resourcePath, dataType);
+            if (auto o = asset ? pick(asset) : nullptr) return o;
+            asset = LoadCandidate(c, resourcePath, typeid(void));
+            if (auto o = asset ? pick(asset) : nullptr) return o;
+        }
+    }
+    return nullptr;
+}
+
+void ResetRun() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    // Move out first: a template's destructor may touch resources.
+    auto cache = std::move(s.cache);
+    auto inMemory = std::move(s.inMemory);
+    s.cache.clear();
+    s.inMemory.clear();
+    s.root.reset();
+    cache.clear();
+    inMemory.clear();
+}
+
+std::shared_ptr<Object> LoadTemplateFile(const fs::path& file, const std::string& path) {
+    std::string text;
+    if (!ReadFile(file, text)) {
+        Log::Error("Resource '" + path + "' cannot be read from " + file.string());
+        return nullptr;
+    }
+    std::string label = "Template '" + path + "'";
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(label + ": " + e.what());
+        return nullptr;
+    }
+    return data::BuildTemplate(doc, label);
+}
+
+const int kBuiltInLoaders = [] {
+    for (const char* ext : {".txt", ".json", ".xml", ".bytes", ".csv", ".html", ".htm", ".yaml", ".md"})
+        Resources::RegisterLoader(ext, &LoadText);
+    Resources::RegisterLoader(".asset.json", &LoadDataAssetFile);
+    Resources::RegisterLoader(".template.json", &LoadTemplateFile);
+    return 0;
+}();
+
+}  // namespace
+
+std::shared_ptr<Object> Resources::Find(const std::string& path, const Picker& pick, std::type_index dataType) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (auto o = FindIn(path, pick, dataType, true)) return o;
+    return FindIn(path, pick, dataType, false);
+}
+
+std::vector<std::shared_ptr<Object>> Resources::FindAll(const std::string& folder, const Picker& pick,
+                                                       std::type_index dataType) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> found;
+    std::vector<std::string> parts = Split(folder);
+    if (parts.empty() && folder.find_first_not_of('/') != std::string::npos) return {};
+    std::string prefix = Join(parts, parts.size());
+    for (const auto& [p, asset] : s.inMemory) {
+        size_t slash = p.rfind('/');
+        std::string parent = slash == std::string::npos ? std::string() : p.substr(0, slash);
+        if (EqualsIgnoreCase(parent, prefix))
+            if (auto o = pick(asset)) found.emplace_back(p, o);
+    }
+    std::vector<fs::path> folders = ResolveFolders(parts, parts.size(), true);
+    if (folders.empty()) folders = ResolveFolders(parts, parts.size(), false);
+    for (const fs::path& dir : folders) {
+        for (const Candidate& c : ListFolder(dir)) {
+            std::string resourcePath = prefix.empty() ? c.stem : prefix + "/" + c.stem;
+            std::shared_ptr<Object> o;
+            if (dataType != typeid(void) && c.extension == ".json")
+                if (auto a = LoadCandidate(c, resourcePath, dataType)) o = pick(a);
+            if (!o)
+                if (auto a = LoadCandidate(c, resourcePath, typeid(void))) o = pick(a);
+            if (o) found.emplace_back(resourcePath, o);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::shared_ptr<Object>> out;
+    for (size_t i = 0; i < found.size(); ++i) {
+        // One asset per object even when several files name it.
+        if (std::find(out.begin(), out.end(), found[i].second) == out.end()) out.push_back(found[i].second);
+    }
+    return out;
+}
+
+std::shared_ptr<Object> Resources::LoadDataFile(const std::string& relativePath) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> parts = Split(relativePath);
+    if (parts.empty()) {
+        Log::Error("Data path '" + relativePath + "' is not a path inside the data folder");
+        return nullptr;
+    }
+    fs::path file = DataRoot();
+    for (const std::string& p : parts) file /= p;
+    Candidate c;
+    c.file = file;
+    if (!SplitName(file.filename().string(), c.stem, c.extension)) {
+        // Extension without a loader: nothing to make of it.
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    return LoadCandidate(c, relativePath, typeid(void));
+}
+
+void Resources::SetRoot(fs::path resourcesFolder) {
+    std::lock_guard lock(S().mutex);
+    S().root = std::move(resourcesFolder);
+}
+
+fs::path Resources::Root() {
+    std::lock_guard lock(S().mutex);
+    if (S().root) return *S().root;
+    if (Runtime* r = Runtime::CurrentOrNull()) return r->Options().dataRoot / "Resources";
+    return fs::path(TIBBY_DATA_DIR) / "Resources";
+}
+
+fs::path Resources::DataRoot() { return Root().parent_path(); }
+
+void Resources::AddInMemory(const std::string& path, std::shared_ptr<Object> asset) {
+    if (!asset) throw ArgumentNullException("AddInMemory needs an asset");
+    std::lock_guard lock(S().mutex);
+    S().inMemory.emplace_back(Join(Split(path), Split(path).size()), std::move(asset));
+}
+
+void Resources::Reset() { ResetRun(); }
+
+int Resources::RegisterLoader(std::string extension, Loader loader) {
+    for (char& c : extension) c = Lower(c);
+    if (extension.empty() || extension[0] != '.') extension.insert(extension.begin(), '.');
+    std::lock_guard lock(S().mutex);
+    S().loaders[extension] = std::move(loader);
+    return static_cast<int>(S().loaders.size());
+}
+
+int Resources::RegisterDataAsset(std::string typeName, std::type_index type,
+                                 std::function<std::shared_ptr<DataAsset>()> create) {
+    std::lock_guard lock(S().mutex);
+    S().dataByType[type] = create;
+    S().dataByName[std::move(typeName)] = std::move(create);
+    return static_cast<int>(S().dataByName.size());
+}
+
+void Resources::EnsureDataAssetFactory(std::type_index type, std::function<std::shared_ptr<DataAsset>()> create) {
+    std::lock_guard lock(S().mutex);
+    S().dataByType.try_emplace(type, std::move(create));
+}
+
+std::shared_ptr<DataAsset> Resources::CreateDataAsset(const std::string& typeName) {
+    std::lock_guard lock(S().mutex);
+    auto it = S().dataByName.find(typeName);
+    return it == S().dataByName.end() ? nullptr : it->second();
+}
+
+std::shared_ptr<DataAsset> Resources::CreateDataAsset(std::type_index type) {
+    std::lock_guard lock(S().mutex);
+    auto it = S().dataByType.find(type);
+    return it == S().dataByType.end() ? nullptr : it->second();
+}
+
+ENGINE_STATIC_RESET([] { Resources::Reset(); });
+
+}  // namespace engine

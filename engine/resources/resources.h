@@ -1,0 +1,122 @@
+#pragma once
+// Assets under <data root>/Resources/, by path without extension:
+//
+//   Ref<TextAsset> t = Resources::Load<TextAsset>("Texts/Intro");
+//   Ref<Template> coin = Resources::Load<Template>("Prefabs/Coin");
+//   auto settings = Resources::Load<Zell::ZellSettingsData>("ProjectSettings");
+//   auto clips = Resources::LoadAll<audio::Clip>("Sounds");
+//
+// An exact path wins, otherwise the match ignores ASCII case. A missing path
+// or an asset of another type gives an unset Ref (never an exception).
+// Loaded assets are cached for the run. Other areas add asset types by file
+// extension with ENGINE_RESOURCE_LOADER.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/resources/assets.h"
+
+namespace engine {
+
+class Resources {
+public:
+    // Picks the object a caller wants out of a loaded asset (the asset itself,
+    // or a component of a template's root); null when it does not fit.
+    using Picker = std::function<std::shared_ptr<Object>(const std::shared_ptr<Object>& asset)>;
+    // Makes an asset from a file; null (and a logged error) when it cannot.
+    // `path` is the resource path ("Sprites/Coin"), `file` the file on disk.
+    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file, const std::string& path)>;
+
+    template <class T>
+    static Ref<T> Load(const std::string& path) {
+        return Ref<T>(std::static_pointer_cast<T>(Find(path, PickerFor<T>(), DataAssetMaker<T>())));
+    }
+    // The folder's assets of that type (not sub-folders), sorted by path.
+    template <class T>
+    static std::vector<Ref<T>> LoadAll(const std::string& folder) {
+        std::vector<Ref<T>> out;
+        for (auto& o : FindAll(folder, PickerFor<T>(), DataAssetMaker<T>()))
+            out.push_back(Ref<T>(std::static_pointer_cast<T>(o)));
+        return out;
+    }
+
+    // Type-erased load (scene references): the first candidate the picker accepts.
+    static std::shared_ptr<Object> Find(const std::string& path, const Picker& pick,
+                                        std::type_index dataType = typeid(void));
+    static std::vector<std::shared_ptr<Object>> FindAll(const std::string& folder, const Picker& pick,
+                                                        std::type_index dataType = typeid(void));
+    // A file under the data root with its extension ("data:Anim/Bird.controller"), cached.
+    static std::shared_ptr<Object> LoadDataFile(const std::string& relativePath);
+
+    // <data root>/Resources; unset: taken from the running Runtime's data root.
+    static void SetRoot(std::filesystem::path resourcesFolder);
+    static std::filesystem::path Root();
+    static std::filesystem::path DataRoot();
+
+    // An asset under a resource path, checked before the folder (tests, generated assets).
+    static void AddInMemory(const std::string& path, std::shared_ptr<Object> asset);
+    // Forgets the cache, the in-memory assets and the root (a new run).
+    static void Reset();
+
+    // Extensions include the dot and may be compound (".template.json"); the
+    // longest registered extension of a file name wins. Registering again replaces.
+    static int RegisterLoader(std::string extension, Loader loader);
+    // Data records by registered type name (ENGINE_DATA_ASSET).
+    static int RegisterDataAsset(std::string typeName, std::type_index type,
+                                 std::function<std::shared_ptr<DataAsset>()> create);
+    static std::shared_ptr<DataAsset> CreateDataAsset(const std::string& typeName);
+    static std::shared_ptr<DataAsset> CreateDataAsset(std::type_index type);
+
+private:
+    template <class T>
+    static Picker PickerFor() {
+        static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
+        return [](const std::shared_ptr<Object>& asset) -> std::shared_ptr<Object> {
+            if (auto t = std::dynamic_pointer_cast<T>(asset)) return asset;
+            if constexpr (std::is_base_of_v<Component, T> || std::is_same_v<T, SceneObject>) {
+                if (auto tpl = std::dynamic_pointer_cast<Template>(asset)) {
+                    if constexpr (std::is_same_v<T, SceneObject>) {
+                        return tpl->RootRef().Shared();
+                    } else {
+                        auto c = tpl->Root().template GetComponent<T>();
+                        return c.IsSet() ? std::shared_ptr<Object>(c.Shared()) : nullptr;
+                    }
+                }
+            }
+            return nullptr;
+        };
+    }
+    template <class T>
+    static std::type_index DataAssetMaker() {
+        if constexpr (std::is_base_of_v<DataAsset, T> && !std::is_same_v<DataAsset, T> &&
+                      std::is_default_constructible_v<T>) {
+            EnsureDataAssetFactory(typeid(T), [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); });
+            return typeid(T);
+        } else {
+            return typeid(void);
+        }
+    }
+    static void EnsureDataAssetFactory(std::type_index type, std::function<std::shared_ptr<DataAsset>()> create);
+};
+
+}  // namespace engine
+
+#define ENGINE_RESOURCES_CAT2(a, b) a##b
+#define ENGINE_RESOURCES_CAT(a, b) ENGINE_RESOURCES_CAT2(a, b)
+// ENGINE_DATA_ASSET(Zell::ZellSettingsData, "Zell::ZellSettingsData");  at namespace scope in a .cpp
+#define ENGINE_DATA_ASSET(Type, Name)                                                              \
+    [[maybe_unused]] static const int ENGINE_RESOURCES_CAT(engineDataAsset_, __COUNTER__) =      \
+        ::engine::Resources::RegisterDataAsset(Name, typeid(Type), [] {                           \
+            return std::shared_ptr<::engine::DataAsset>(std::make_shared<Type>());                \
+        })
+// ENGINE_RESOURCE_LOADER(".png", &LoadSpriteFile);  at namespace scope in a .cpp
+#define ENGINE_RESOURCE_LOADER(Extension, Fn)                                                      \
+    [[maybe_unused]] static const int ENGINE_RESOURCES_CAT(engineResourceLoader_, __COUNTER__) = \
+        ::engine::Resources::RegisterLoader(Extension, Fn)

@@ -1,0 +1,291 @@
+#include "engine/services/ads.h"
+
+#include <mutex>
+
+#include "engine/base/log.h"
+#include "engine/base/main_thread.h"
+#include "engine/base/static_reset.h"
+#include "engine/base/workers.h"
+
+namespace engine::ads {
+namespace {
+
+struct Data {
+    std::shared_ptr<Manager> manager;
+    std::vector<Record::Build> builds;
+    std::vector<AdType> shows;
+    std::vector<BannerPosition> positions;
+    std::vector<float> intervals;
+    std::vector<std::string> calls;
+    int restarts = 0;
+    float interval = 0;
+    bool muted = false;
+    Delivery delivery = Delivery::Main;
+    int screenWidth = 1280, screenHeight = 720;
+    float dpi = 160;
+    bool readyAtBuild[4] = {false, false, false, false};
+};
+
+struct State : Data {
+    std::recursive_mutex lock;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+ENGINE_STATIC_RESET([] {
+    auto& s = S();
+    std::lock_guard guard(s.lock);
+    static_cast<Data&>(s) = Data{};
+});
+
+void Called(const std::string& name) {
+    std::lock_guard guard(S().lock);
+    S().calls.push_back(name);
+}
+
+int Index(AdType type) { return static_cast<int>(type); }
+
+// Banner sizes in density-independent pixels; full-width sizes follow the screen.
+Vector2 BannerDp(BannerSize size, float screenWidthDp) {
+    switch (size) {
+        case BannerSize::Banner: return {320, 50};
+        case BannerSize::AdaptiveBanner: return {320, 50};
+        case BannerSize::SmartBanner: return {screenWidthDp, 50};
+        case BannerSize::Leaderboard: return {728, 90};
+        case BannerSize::MediumRectangle: return {300, 250};
+        case BannerSize::AdaptiveFullWidth: return {screenWidthDp, 50};
+        case BannerSize::ThinBanner: return {320, 32};
+    }
+    return {320, 50};
+}
+
+}  // namespace
+
+void BannerView::SetPosition(BannerPosition position) {
+    m_Position = position;
+    std::lock_guard guard(S().lock);
+    S().positions.push_back(position);
+}
+
+Rect BannerView::RectInPixels() const {
+    int w, h;
+    float dpi;
+    {
+        std::lock_guard guard(S().lock);
+        w = S().screenWidth;
+        h = S().screenHeight;
+        dpi = S().dpi;
+    }
+    float scale = dpi / 160.0f;
+    Vector2 size = BannerDp(m_Size, w / scale) * scale;
+    float x = 0, y = 0;
+    switch (m_Position) {
+        case BannerPosition::TopLeft:
+        case BannerPosition::MiddleLeft:
+        case BannerPosition::BottomLeft: x = 0; break;
+        case BannerPosition::TopRight:
+        case BannerPosition::MiddleRight:
+        case BannerPosition::BottomRight: x = w - size.x; break;
+        default: x = (w - size.x) / 2; break;
+    }
+    switch (m_Position) {
+        case BannerPosition::TopCenter:
+        case BannerPosition::TopLeft:
+        case BannerPosition::TopRight: y = h - size.y; break;
+        case BannerPosition::MiddleCenter:
+        case BannerPosition::MiddleLeft:
+        case BannerPosition::MiddleRight: y = (h - size.y) / 2; break;
+        default: y = 0; break;
+    }
+    return {x, y, size.x, size.y};
+}
+
+void BannerView::SetActive(bool active) { m_Active = active; }
+
+bool Manager::IsReady(AdType type) const {
+    std::lock_guard guard(S().lock);
+    return m_Ready[Index(type)];
+}
+
+void Manager::Show(AdType type) {
+    bool ready;
+    {
+        std::lock_guard guard(S().lock);
+        S().shows.push_back(type);
+        ready = m_Ready[Index(type)];
+        // A full-screen advert is used up by showing it; the fake loads the next.
+        if (ready && type != AdType::Banner) m_Ready[Index(type)] = false;
+    }
+    auto self = Record::CurrentManager();
+    if (!self) return;
+    Record::Deliver([self, type, ready] {
+        if (ready)
+            self->Events(type).Shown.Invoke();
+        else
+            self->Events(type).FailedToShow.Invoke("Not ready");
+    });
+}
+
+std::shared_ptr<BannerView> Manager::GetBannerView(BannerSize size) {
+    for (auto& b : m_Banners)
+        if (b->Size() == size) return b;
+    m_Banners.push_back(std::make_shared<BannerView>(size));
+    return m_Banners.back();
+}
+
+FormatEvents& Manager::Events(AdType type) { return m_Events[Index(type)]; }
+
+void Manager::SetReadyState(AdType type, bool ready) {
+    std::lock_guard guard(S().lock);
+    m_Ready[Index(type)] = ready;
+}
+
+ManagerBuilder ManagerBuilder::FromPreset(const Preset& preset) {
+    ManagerBuilder b;
+    b.m_Preset = preset;
+    b.m_BannerSize = preset.bannerSize;
+    b.m_Formats = preset.formats;
+    return b;
+}
+
+ManagerBuilder& ManagerBuilder::SetBannerSize(BannerSize size) {
+    m_BannerSize = size;
+    return *this;
+}
+
+ManagerBuilder& ManagerBuilder::SetFormats(int formats) {
+    m_Formats = formats;
+    return *this;
+}
+
+ManagerBuilder& ManagerBuilder::AddMediationExtra(const std::string& network, const std::string& key,
+                                                  const std::string& value) {
+    m_Extras.emplace_back(network, key, value);
+    return *this;
+}
+
+ManagerBuilder& ManagerBuilder::AddCompletionListener(std::function<void(InitialConfiguration&)> listener) {
+    if (listener) m_Listeners.push_back(std::move(listener));
+    return *this;
+}
+
+std::shared_ptr<Manager> ManagerBuilder::Build() {
+    std::shared_ptr<Manager> manager;
+    {
+        auto& s = S();
+        std::lock_guard guard(s.lock);
+        s.builds.push_back({m_Formats, m_BannerSize, m_Extras});
+        if (!s.manager) {
+            s.manager = std::make_shared<Manager>();
+            s.manager->m_Formats = m_Formats;
+            for (int i = 0; i < 4; ++i) s.manager->m_Ready[i] = s.readyAtBuild[i];
+        }
+        manager = s.manager;
+    }
+    auto banner = manager->GetBannerView(m_BannerSize);
+    for (auto& listener : m_Listeners) {
+        Record::Deliver([listener, manager, banner] {
+            InitialConfiguration config{manager, banner};
+            listener(config);
+        });
+    }
+    return manager;
+}
+
+void Settings::SetInterstitialWhenVideoCheaper(bool) { Called("SetInterstitialWhenVideoCheaper"); }
+void Settings::SetMutedAdSounds(bool muted) {
+    Called("SetMutedAdSounds");
+    std::lock_guard guard(S().lock);
+    S().muted = muted;
+}
+bool Settings::MutedAdSounds() {
+    std::lock_guard guard(S().lock);
+    return S().muted;
+}
+float Settings::InterstitialInterval() {
+    std::lock_guard guard(S().lock);
+    return S().interval;
+}
+void Settings::SetInterstitialInterval(float seconds) {
+    Called("SetInterstitialInterval");
+    std::lock_guard guard(S().lock);
+    S().interval = seconds;
+    S().intervals.push_back(seconds);
+}
+void Settings::RestartInterstitialInterval() {
+    Called("RestartInterstitialInterval");
+    std::lock_guard guard(S().lock);
+    ++S().restarts;
+}
+void Settings::EnableAppReturnAds() { Called("EnableAppReturnAds"); }
+std::string Settings::SdkVersion() { return "0.0.0-standin"; }
+std::string Settings::ShortName() { return "standin"; }
+float Settings::BannerRefreshInterval() { return 30.0f; }
+int Settings::ManagerCount() {
+    std::lock_guard guard(S().lock);
+    return S().manager ? 1 : 0;
+}
+bool Settings::OpenMediationDebugger(int managerIndex) {
+    Called("OpenMediationDebugger");
+    return managerIndex == 0 && ManagerCount() == 1;
+}
+void Settings::ValidateIntegration() { Called("ValidateIntegration"); }
+
+std::vector<Record::Build> Record::Builds() {
+    std::lock_guard guard(S().lock);
+    return S().builds;
+}
+std::vector<AdType> Record::Shows() {
+    std::lock_guard guard(S().lock);
+    return S().shows;
+}
+std::vector<BannerPosition> Record::Positions() {
+    std::lock_guard guard(S().lock);
+    return S().positions;
+}
+std::vector<float> Record::Intervals() {
+    std::lock_guard guard(S().lock);
+    return S().intervals;
+}
+int Record::IntervalRestarts() {
+    std::lock_guard guard(S().lock);
+    return S().restarts;
+}
+std::vector<std::string> Record::Calls() {
+    std::lock_guard guard(S().lock);
+    return S().calls;
+}
+std::shared_ptr<Manager> Record::CurrentManager() {
+    std::lock_guard guard(S().lock);
+    return S().manager;
+}
+void Record::SetDelivery(Delivery delivery) {
+    std::lock_guard guard(S().lock);
+    S().delivery = delivery;
+}
+void Record::Deliver(std::function<void()> fn) {
+    Delivery delivery;
+    {
+        std::lock_guard guard(S().lock);
+        delivery = S().delivery;
+    }
+    if (delivery == Delivery::Worker)
+        Workers::Run(std::move(fn));
+    else
+        MainThread::Post(std::move(fn));
+}
+void Record::SetReadyAtBuild(AdType type, bool ready) {
+    std::lock_guard guard(S().lock);
+    S().readyAtBuild[Index(type)] = ready;
+}
+void Record::SetScreen(int width, int height, float dpi) {
+    std::lock_guard guard(S().lock);
+    S().screenWidth = width;
+    S().screenHeight = height;
+    S().dpi = dpi;
+}
+
+}  // namespace engine::ads

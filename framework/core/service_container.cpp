@@ -1,0 +1,73 @@
+#include "framework/core/service_container.h"
+
+#include "engine/base/log.h"
+#include "engine/base/static_reset.h"
+#include "engine/core/canvas.h"
+#include "engine/resources/assets.h"
+#include "engine/scene/scene.h"
+#include "framework/core/agent_object.h"
+#include "framework/core/canvas_constructor.h"
+
+namespace Zell {
+
+struct ServiceContainerReset {
+    static void Run() {
+        ServiceContainer::s_Container.Reset();
+        ServiceContainer::s_Canvas.Reset();
+    }
+};
+
+namespace {
+ENGINE_STATIC_RESET([] { ServiceContainerReset::Run(); });
+}  // namespace
+
+engine::Ref<engine::SceneObject> ServiceContainer::container() {
+    CheckContainer();
+    return s_Container;
+}
+
+engine::Ref<engine::RectTransform> ServiceContainer::canvas() {
+    CheckCanvas();
+    return s_Canvas;
+}
+
+void ServiceContainer::CheckContainer() {
+    if (s_Container) return;
+    s_Container = engine::SceneObject::Create("ServiceContainer");
+    engine::SceneManager::KeepAcrossLoads(*s_Container);
+}
+
+void ServiceContainer::CheckCanvas() {
+    CheckContainer();
+    if (s_Canvas) return;
+    s_Canvas = CanvasConstructor::CreateCanvas("ServiceCanvas", engine::ui::RenderMode::ScreenSpaceOverlay,
+                                               kCanvasSortingOrder);
+    s_Canvas->SetParent(&s_Container->GetTransform(), false);
+}
+
+// Template copies wait for the engine's Instantiate (requested); until then they fail loudly.
+engine::Ref<engine::SceneObject> ServiceContainer::Instantiate(const engine::Template& original) {
+    CheckContainer();
+    engine::Log::Error("ServiceContainer: cannot copy " + original.Name() + " yet");
+    return {};
+}
+
+engine::Ref<engine::SceneObject> ServiceContainer::InstantiateUI(const engine::Template& original, bool) {
+    CheckCanvas();
+    engine::Log::Error("ServiceContainer: cannot copy " + original.Name() + " yet");
+    return {};
+}
+
+bool ServiceContainer::IsContainer(const engine::Object& obj) {
+    return s_Container.IsSet() && static_cast<const engine::Object*>(s_Container.Get()) == &obj;
+}
+
+void DestroyUnlessContainer(engine::Object& obj, float delay) {
+    if (ServiceContainer::IsContainer(obj)) {
+        engine::Log::Error("It is impossible to destroy a service container!");
+        return;
+    }
+    engine::Destroy(obj, delay);
+}
+
+}  // namespace Zell

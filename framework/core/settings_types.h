@@ -1,0 +1,129 @@
+#pragma once
+// Value types the settings record is made of. Their behaviour lives with the
+// services that read them; here are only the values and names.
+#include <cstdint>
+#include <string>
+
+#include "engine/data/field_visitor.h"
+#include "engine/reflect/enum_info.h"
+
+namespace Languages {
+
+enum class Language : int32_t {
+    None = 0,
+    Arabic = 1,
+    Basque = 2,
+    Belarusian = 3,
+    Bulgarian = 4,
+    Catalan = 5,
+    Chinese = 6,
+    Czech = 7,
+    Danish = 8,
+    Dutch = 9,
+    English = 10,
+    Estonian = 11,
+    Faroese = 12,
+    Finnish = 13,
+    French = 14,
+    German = 15,
+    Greek = 16,
+    Hebrew = 17,
+    Hungarian = 18,
+    Icelandic = 19,
+    Indonesian = 20,
+    Italian = 21,
+    Japanese = 22,
+    Korean = 23,
+    Latvian = 24,
+    Lithuanian = 25,
+    Norwegian = 26,
+    Polish = 27,
+    Portuguese = 28,
+    Romanian = 29,
+    Russian = 30,
+    SerboCroatian = 31,
+    Slovak = 32,
+    Slovenian = 33,
+    Spanish = 34,
+    Swedish = 35,
+    Thai = 36,
+    Turkish = 37,
+    Ukrainian = 38,
+    Vietnamese = 39,
+    Hindi = 50,
+    Filipino = 51,
+    Kazakh = 52,
+    Taiwanese = 53,
+};
+ENGINE_ENUM_NAMES(Language, None, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish,
+                  Dutch, English, Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian,
+                  Icelandic, Indonesian, Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish,
+                  Portuguese, Romanian, Russian, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai,
+                  Turkish, Ukrainian, Vietnamese, Hindi, Filipino, Kazakh, Taiwanese)
+
+}  // namespace Languages
+
+namespace Zell {
+
+enum class TextFormat : uint8_t {
+    none = 0,
+    JsonSingleRoot = 1,
+    XmlSingleRoot = 2,
+    Obsolete = 3,
+    JsonSeveralRoot = 4,
+    XmlSeveralRoot = 5,
+};
+ENGINE_ENUM_NAMES(TextFormat, none, JsonSingleRoot, XmlSingleRoot, Obsolete, JsonSeveralRoot, XmlSeveralRoot)
+
+namespace SceneManagement {
+enum class TransitionMethod : int32_t { Default = 0, Tween = 1, None = 2 };
+ENGINE_ENUM_NAMES(TransitionMethod, Default, Tween, None)
+}  // namespace SceneManagement
+
+namespace Audio {
+
+struct AudioGroupSettings {
+    static constexpr int FX = 0;
+    static constexpr int VOICE = 1;
+    static constexpr int MUSIC = 2;
+
+    bool isMusicLike = false;
+    bool isSoloGroup = false;
+    float volume_multiplier = 1.0f;
+
+    bool operator==(const AudioGroupSettings&) const = default;
+    void Fields(engine::FieldVisitor& v) {
+        v("isMusicLike", isMusicLike);
+        v("isSoloGroup", isSoloGroup);
+        v("volume_multiplier", volume_multiplier);
+    }
+};
+
+}  // namespace Audio
+
+// Where a text table or a content bundle lives: a root and a name part.
+struct PathInfo {
+    static constexpr const char* postfix_bundles = "Bundles";
+    static constexpr const char* osx_standalone_unified = "StandaloneOSX";
+    static constexpr const char* windows_standalone_unified = "StandaloneWindows";
+    static constexpr const char* android_unified = "Android";
+    static constexpr const char* ios_unified = "iOS";
+    static constexpr const char* separator = "/";
+    static constexpr const char* main_project_folder = "main";
+    static constexpr uint32_t without_version_folder = 4294967295u;
+
+    std::string prefix;
+    std::string postfix;
+
+    PathInfo() = default;
+    PathInfo(std::string prefix_, std::string postfix_)
+        : prefix(std::move(prefix_)), postfix(std::move(postfix_)) {}
+
+    bool operator==(const PathInfo&) const = default;
+    void Fields(engine::FieldVisitor& v) {
+        v("prefix", prefix);
+        v("postfix", postfix);
+    }
+};
+
+}  // namespace Zell

@@ -1,0 +1,320 @@
+#include "engine/net/http_request.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/main_thread.h"
+#include "engine/net/net.h"
+#include "engine/net/reachability.h"
+#include "engine/net/uri.h"
+#include "tests/support/http_server.h"
+
+namespace {
+
+using engine::http::Request;
+using engine::http::Result;
+
+class HttpThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::MainThread::SetCurrent();
+        engine::MainThread::Clear();
+    }
+    void TearDown() override {
+        engine::net::Shutdown();
+        engine::MainThread::Clear();
+    }
+
+    std::shared_ptr<Request> Fetch(const std::string& path, float timeout = 1.0f) {
+        auto r = Request::Get(server.Url(path));
+        r->SetTimeout(timeout);
+        r->Send();
+        return r;
+    }
+    static bool Finish(const std::shared_ptr<Request>& r) {
+        return test::PumpUntil([&] { return r->IsDone(); });
+    }
+
+    test::HttpServer server;
+};
+
+TEST_F(HttpThreadTest, SuccessCarriesBodyHeadersAndCallerHeaders) {
+    server.Route("/hello", 200, "Привет", {{"X-Answer", "42"}});
+    auto r = Request::Get(server.Url("/hello?lang=ru"));
+    r->SetRequestHeader("User-Agent", "TestAgent/1.0");
+    r->SetRequestHeader("X-Custom", "first");
+    r->SetRequestHeader("x-custom", "second");
+    r->Send();
+    ASSERT_TRUE(Finish(r));
+
+    EXPECT_EQ(r->Result(), Result::Success);
+    EXPECT_EQ(r->ResponseCode(), 200);
+    EXPECT_EQ(r->Error(), "");
+    EXPECT_EQ(r->Text(), "Привет");
+    EXPECT_EQ(r->Data().size(), std::string("Привет").size());
+    EXPECT_EQ(r->DownloadedBytes(), r->Data().size());
+    EXPECT_FLOAT_EQ(r->DownloadProgress(), 1.0f);
+    EXPECT_EQ(r->GetResponseHeader("x-answer"), "42");
+    EXPECT_EQ(r->GetResponseHeader("Missing"), "");
+
+    auto log = server.Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].target, "/hello?lang=ru");
+    EXPECT_EQ(log[0].Header("User-Agent"), "TestAgent/1.0");
+    EXPECT_EQ(log[0].Header("X-Custom"), "second");
+}
+
+TEST_F(HttpThreadTest, RedirectsAreFollowed) {
+    server.Route("/old", 302, "", {{"Location", "/new"}});
+    server.Route("/new", 200, "moved");
+    auto r = Fetch("/old");
+    ASSERT_TRUE(Finish(r));
+    EXPECT_EQ(r->Result(), Result::Success);
+    EXPECT_EQ(r->Text(), "moved");
+}
+
+TEST_F(HttpThreadTest, FailuresEndWithTheirResult) {
+    test::HttpServer closed;
+    std::string refused = closed.Url("/x");
+    closed.Stop();
+
+    server.Route("/missing", 404, "no");
+    server.Route("/broken", 500, "oops");
+    server.Route("/loop", 302, "", {{"Location", "/loop"}});
+    server.Route("/drop", 200, "never");
+    server.Drop("/drop");
+    server.Route("/short", 200, "0123456789");
+    server.Truncate("/short", 100);
+    server.Route("/stall", 200, "late");
+    server.Stall("/stall");
+
+    struct Case {
+        std::string url;
+        Result result;
+        long code;
+        std::string error;  // empty: any non-empty message
+    };
+    const std::vector<Case> cases = {
+        {server.Url("/missing"), Result::ProtocolError, 404, "HTTP 404"},
+        {server.Url("/broken"), Result::ProtocolError, 500, "HTTP 500"},
+        {refused, Result::ConnectionError, 0, ""},
+        {server.Url("/loop"), Result::ConnectionError, 302, ""},
+        {server.Url("/drop"), Result::ConnectionError, 0, ""},
+        {server.Url("/short"), Result::ConnectionError, 200, ""},
+        {server.Url("/stall"), Result::ConnectionError, 0, "Request timeout"},
+    };
+    std::vector<std::shared_ptr<Request>> requests;
+    for (const auto& c : cases) {
+        requests.push_back(Request::Get(c.url));
+        requests.back()->SetTimeout(0.5f);
+        requests.back()->Send();
+    }
+    ASSERT_TRUE(test::PumpUntil([&] {
+        for (auto& r : requests)
+            if (!r->IsDone()) return false;
+        return true;
+    }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].url);
+        EXPECT_EQ(requests[i]->Result(), cases[i].result);
+        EXPECT_EQ(requests[i]->ResponseCode(), cases[i].code);
+        if (cases[i].error.empty())
+            EXPECT_FALSE(requests[i]->Error().empty());
+        else
+            EXPECT_EQ(requests[i]->Error(), cases[i].error);
+    }
+    EXPECT_LT(requests[5]->DownloadProgress(), 1.0f);
+    EXPECT_EQ(requests[5]->DownloadedBytes(), 10u);
+}
+
+TEST_F(HttpThreadTest, TimeOutCountsSilenceNotTotalTime) {
+    // Eight pieces 150 ms apart take longer than the time-out in total, but no gap reaches it.
+    server.Route("/slow", 200, "aabbccddeeffgghh");
+    server.Delay("/slow", 150);
+    server.Drip("/slow", 2, 150);
+    auto r = Fetch("/slow", 0.6f);
+    std::vector<float> progress;
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            if (progress.empty() || progress.back() != r->DownloadProgress())
+                progress.push_back(r->DownloadProgress());
+            return r->IsDone();
+        },
+        4000));
+    EXPECT_EQ(r->Result(), Result::Success) << r->Error();
+    EXPECT_EQ(r->Text(), "aabbccddeeffgghh");
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }));
+}
+
+TEST_F(HttpThreadTest, CompletionIsPublishedAtFrameStartInCompletionOrder) {
+    server.Route("/first", 200, "1");
+    server.Route("/second", 200, "2");
+    server.Stall("/first");
+    std::vector<std::string> order;
+    bool inFrameStart = false;
+    bool handlersAtFrameStart = true;
+    auto first = Fetch("/first");
+    auto second = Fetch("/second");
+    for (auto* r : {&first, &second})
+        (*r)->Completed += [&](Request& done) {
+            order.push_back(done.Text());
+            handlersAtFrameStart = handlersAtFrameStart && inFrameStart && engine::MainThread::IsCurrent();
+        };
+
+    ASSERT_TRUE(server.WaitForRequests("/second", 1));
+    EXPECT_FALSE(second->IsDone());  // nothing changes between frames
+    auto frame = [&] {
+        inFrameStart = true;
+        engine::MainThread::Drain();
+        inFrameStart = false;
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return second->IsDone(); }, 2000, frame));
+    EXPECT_FALSE(first->IsDone());
+    server.Release("/first");
+    ASSERT_TRUE(test::PumpUntil([&] { return first->IsDone(); }, 2000, frame));
+    EXPECT_EQ(order, (std::vector<std::string>{"2", "1"}));
+    EXPECT_TRUE(handlersAtFrameStart);
+
+    int late = 0;
+    first->Completed += [&](Request&) { ++late; };
+    EXPECT_EQ(late, 1);  // already complete: runs at once
+}
+
+TEST_F(HttpThreadTest, AbortEndsAtOnceAndTheAnswerIsIgnored) {
+    server.Route("/stall", 200, "late");
+    server.Stall("/stall");
+    auto r = Fetch("/stall", 0);
+    int calls = 0;
+    r->Completed += [&](Request&) { ++calls; };
+    ASSERT_TRUE(server.WaitForRequests("/stall", 1));
+
+    r->Abort();
+    EXPECT_TRUE(r->IsDone());
+    EXPECT_EQ(r->Result(), Result::ConnectionError);
+    EXPECT_EQ(r->Error(), "Request aborted");
+    EXPECT_EQ(calls, 1);
+
+    server.Release("/stall");
+    auto probe = Fetch("/stall");  // a later request proves the worker moved on
+    ASSERT_TRUE(Finish(probe));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r->Error(), "Request aborted");
+    EXPECT_TRUE(r->Data().empty());
+}
+
+TEST_F(HttpThreadTest, DisposeAndShutdownStopRunningRequestsWithoutHandlers) {
+    server.Route("/stall", 200, "late");
+    server.Stall("/stall");
+    int calls = 0;
+    auto disposed = Fetch("/stall", 0);
+    auto alive = Fetch("/stall", 0);
+    disposed->Completed += [&](Request&) { ++calls; };
+    alive->Completed += [&](Request&) { ++calls; };
+    ASSERT_TRUE(server.WaitForRequests("/stall", 2));
+
+    disposed->Dispose();
+    engine::net::Shutdown();  // what the runtime does at teardown
+    EXPECT_TRUE(alive->IsDone());
+    EXPECT_EQ(alive->Error(), "Request aborted");
+    engine::MainThread::Drain();
+    EXPECT_EQ(calls, 0);
+    EXPECT_THROW(alive->Send(), engine::InvalidOperationException);
+
+    server.Release("/stall");
+    auto after = Fetch("/stall");  // the worker starts again
+    ASSERT_TRUE(Finish(after));
+    EXPECT_EQ(after->Text(), "late");
+}
+
+TEST_F(HttpThreadTest, TextReplacesInvalidUtf8) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ok ▶ текст", "ok ▶ текст"},
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
+        {"cut \xD0", "cut \uFFFD"},
+        {"\xE2\x82", "\uFFFD"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    std::vector<std::shared_ptr<Request>> requests;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        server.Route("/t" + std::to_string(i), 200, cases[i].first);
+        requests.push_back(Fetch("/t" + std::to_string(i)));
+    }
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->IsDone(); }); }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(requests[i]->Text(), cases[i].second) << i;
+        EXPECT_EQ(std::string(requests[i]->Data().begin(), requests[i]->Data().end()), cases[i].first);
+    }
+}
+
+TEST(HttpRequest, RejectsHeaderInjection) {
+    auto r = Request::Get("http://127.0.0.1:1/");
+    EXPECT_THROW(r->SetRequestHeader("X-A", "v\r\nX-Evil: 1"), engine::ArgumentException);
+    EXPECT_THROW(r->SetRequestHeader("X-A\n", "v"), engine::ArgumentException);
+    EXPECT_THROW(r->SetRequestHeader("", "v"), engine::ArgumentException);
+}
+
+TEST(Uri, ParsesAbsoluteAddresses) {
+    struct Case {
+        std::string text;
+        bool absolute;
+        std::string scheme, host;
+        int port;
+        std::string path;
+        bool wellFormed;
+    };
+    const std::vector<Case> cases = {
+        {"https://Cdn.Example.org:8443/a/b.bundle?v=1#x", true, "https", "cdn.example.org", 8443,
+         "/a/b.bundle", true},
+        {"http://127.0.0.1", true, "http", "127.0.0.1", -1, "/", true},
+        {"http://[::1]:80/x", true, "http", "[::1]", 80, "/x", true},
+        {"file:///tmp/a.bundle", true, "file", "", -1, "/tmp/a.bundle", true},
+        {"mailto:someone@example.org", true, "mailto", "", -1, "someone@example.org", true},
+        {"https://host/with space", true, "https", "host", -1, "/with space", false},
+        {"https://host/%zz", true, "https", "host", -1, "/%zz", false},
+        {"https://host/ünï", true, "https", "host", -1, "/ünï", false},
+        {"https:///nohost", false, "", "", 0, "", false},
+        {"http:relative", false, "", "", 0, "", false},
+        {"/local/path/file.bundle", false, "", "", 0, "", false},
+        {"relative/file", false, "", "", 0, "", false},
+        {"1http://x", false, "", "", 0, "", false},
+        {"http://host:99999/", false, "", "", 0, "", false},
+        {"http://host\n/", false, "", "", 0, "", false},
+        {"", false, "", "", 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine::Uri uri;
+        ASSERT_EQ(engine::Uri::TryCreateAbsolute(c.text, uri), c.absolute);
+        if (!c.absolute) continue;
+        EXPECT_EQ(uri.Scheme(), c.scheme);
+        EXPECT_EQ(uri.Host(), c.host);
+        EXPECT_EQ(uri.Port(), c.port);
+        EXPECT_EQ(uri.AbsolutePath(), c.path);
+        EXPECT_EQ(uri.IsWellFormed(), c.wellFormed);
+    }
+}
+
+TEST(Reachability, SetValueWinsUntilCleared) {
+    using engine::net::NetworkReachability;
+    engine::net::SetReachability(NetworkReachability::Carrier);
+    EXPECT_EQ(engine::net::Reachability(), NetworkReachability::Carrier);
+    engine::net::SetReachability(NetworkReachability::None);
+    EXPECT_EQ(engine::net::Reachability(), NetworkReachability::None);
+    engine::net::ClearReachability();
+    EXPECT_NE(engine::net::Reachability(),
+              NetworkReachability::Carrier);  // the desktop never reports a carrier
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/canvas.h"
+#include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
+#include "engine/scene/scene.h"
+#include "framework/core/awake_static.h"
+#include "framework/core/next_frame_call.h"
+#include "framework/core/service_container.h"
+#include "tests/framework/core/runtime_fixture.h"
+
+using Zell::AgentObject;
+using Zell::NextFrameCall;
+using Zell::ServiceContainer;
+using engine::LogType;
+
+namespace TestAgents {
+class Panel : public AgentObject<Panel> {};
+}  // namespace TestAgents
+
+namespace {
+
+bool gatedRan = false;
+bool ungatedRan = false;
+
+class GateTest : public zelltest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        gatedRan = ungatedRan = false;
+        ids[0] = engine::Runtime::RegisterStartup(engine::StartupWave::AfterFirstScene, "Test.Gated", [] {
+            Zell::AwakeStatic::Done<GateTest>();
+            gatedRan = true;
+        });
+        ids[1] = engine::Runtime::RegisterStartup(engine::StartupWave::AfterFirstScene, "Test.Ungated",
+                                                  [] { ungatedRan = true; });
+    }
+    void TearDown() override {
+        for (int id : ids) engine::Runtime::UnregisterStartup(id);
+        RuntimeTest::TearDown();
+    }
+    int ids[2] = {};
+};
+
+TEST_F(GateTest, ClosedGateSkipsGatedRoutinesOnly) {
+    WriteSettings(R"({"static_awake_initialization": false})");
+    Start();
+    EXPECT_FALSE(gatedRan);
+    EXPECT_TRUE(ungatedRan);
+    auto lines = log.Messages(LogType::Exception);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("by Zell Settings."), std::string::npos) << lines[0];
+}
+
+TEST_F(GateTest, OpenGateByDefault) {
+    Start();
+    EXPECT_TRUE(gatedRan);
+    EXPECT_TRUE(ungatedRan);
+    EXPECT_TRUE(log.Messages(LogType::Exception).empty());
+}
+
+class AgentTest : public zelltest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(AgentTest, CheckAgentMakesOneComponentOnTheKeptContainer) {
+    NextFrameCall::CheckAgent();
+    NextFrameCall::CheckAgent();
+    auto container = ServiceContainer::container();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->Name(), "ServiceContainer");
+    EXPECT_EQ(container->GetComponents<NextFrameCall>().size(), 1u);
+    EXPECT_EQ(container->GetScene(), engine::SceneManager::KeptScene());
+    EXPECT_TRUE(NextFrameCall::Instance());
+}
+
+TEST_F(AgentTest, SecondComponentRemovesItselfAndLeavesTheAgent) {
+    NextFrameCall::CheckAgent();
+    auto agent = NextFrameCall::Instance();
+    auto other = engine::SceneObject::Create("HandPlaced");
+    auto second = other->AddComponent<NextFrameCall>();
+    EXPECT_FALSE(second);  // destroyed while being created
+    Step();
+    EXPECT_TRUE(other);  // only the component goes
+    EXPECT_TRUE(other->GetComponents<NextFrameCall>().empty());
+    EXPECT_EQ(NextFrameCall::Instance(), agent);
+}
+
+TEST_F(AgentTest, MissingTemplateWarns) {
+    EXPECT_FALSE(TestAgents::Panel::CheckAgent("Nope/FadeScreen"));
+    EXPECT_FALSE(TestAgents::Panel::CheckUIAgent("Nope/FadeScreen", true));
+    EXPECT_FALSE(TestAgents::Panel::Instance().IsSet());
+    EXPECT_EQ(log.Messages(LogType::Warning),
+              std::vector<std::string>(2, "TestAgents.Panel: Prefab not found to path Nope/FadeScreen"));
+}
+
+TEST_F(AgentTest, ContainerCannotBeDestroyedOtherObjectsCan) {
+    auto container = ServiceContainer::container();
+    TestAgents::Panel::Destroy(*container, 2.0f);
+    auto other = engine::SceneObject::Create("Other");
+    TestAgents::Panel::Destroy(*other);
+    EXPECT_EQ(log.Messages(LogType::Error),
+              std::vector<std::string>{"It is impossible to destroy a service container!"});
+    EXPECT_FALSE(other);
+    runtime->RunFor(3.0f);
+    EXPECT_TRUE(container);
+    EXPECT_EQ(ServiceContainer::container(), container);
+}
+
+TEST_F(AgentTest, DestroyedContainerIsReplacedAndAgentsComeBack) {
+    NextFrameCall::CheckAgent();
+    auto first = ServiceContainer::container();
+    engine::Destroy(*first);
+    Step();
+    EXPECT_FALSE(NextFrameCall::Instance().IsSet());
+    NextFrameCall::CheckAgent();
+    EXPECT_TRUE(NextFrameCall::Instance());
+    EXPECT_FALSE(ServiceContainer::container() == first);
+}
+
+TEST_F(AgentTest, ServiceCanvasDrawsAboveSceneCanvases) {
+    auto canvasRect = ServiceContainer::canvas();
+    ASSERT_TRUE(canvasRect);
+    auto& obj = canvasRect->GetSceneObject();
+    EXPECT_EQ(obj.Name(), "ServiceCanvas");
+    auto canvas = obj.GetComponent<engine::ui::Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->RenderMode(), engine::ui::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(canvas->SortingOrder(), 32766);
+    EXPECT_EQ(obj.Parent(), ServiceContainer::container().Get());
+    EXPECT_EQ(ServiceContainer::canvas(), canvasRect);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/app.h"
+#include "engine/resources/resources.h"
+#include "engine/base/static_reset.h"
+#include "framework/core/awake_static.h"
+#include "framework/core/zell_debug.h"
+#include "framework/core/zell_settings.h"
+#include "tests/framework/core/runtime_fixture.h"
+
+using Zell::ZellSettings;
+using Zell::ZellSettingsData;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public zelltest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        appVersion = "1.2.3";
+        Start();
+        log.Clear();
+    }
+    // A changed resource file is read again only by a fresh resource cache.
+    void Reload(const std::string& json) {
+        WriteSettings(json);
+        engine::Resources::Reset();
+        ZellSettings::Init();
+    }
+};
+
+void ExpectDefaults(const ZellSettingsData& s) {
+    EXPECT_EQ(s.first_scene_name, "MainMenu");
+    EXPECT_FLOAT_EQ(s.transition_duration, 0.5f);
+    EXPECT_EQ(s.transition_method, Zell::SceneManagement::TransitionMethod::Tween);
+    EXPECT_EQ(s.available_languages,
+              (std::vector<Languages::Language>{Languages::Language::English, Languages::Language::Russian}));
+    EXPECT_FALSE(s.asset_bundle_storage_enabled);
+    EXPECT_TRUE(s.static_awake_initialization);
+    EXPECT_TRUE(s.interstitial_ad_startup_delay);
+    EXPECT_EQ(s.audio_groups, (std::vector<Zell::Audio::AudioGroupSettings>{
+                                  {false, false, 0.8f}, {false, false, 1.0f}, {true, true, 0.3f}}));
+    EXPECT_EQ(s.localized_text_path, (Zell::PathInfo{"LanguageText/Text", ""}));
+    EXPECT_EQ(s.custom_global_assets_version, 4294967295u);
+    EXPECT_EQ(s.resized_capture_hotkey, 293);
+}
+
+TEST_F(SettingsTest, MissingResourceGivesTheDefaultRecordSilently) {
+    ZellSettings::Init();
+    ExpectDefaults(ZellSettings::settings());
+    EXPECT_TRUE(Zell::AwakeStatic::enabled);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SettingsTest, MalformedResourceIsLoggedAndDefaultsAreUsed) {
+    for (const char* text : {"{\"first_scene_name\": ", "[1, 2]", "not json"}) {
+        log.Clear();
+        Reload(text);
+        ExpectDefaults(ZellSettings::settings());
+        EXPECT_EQ(log.Messages(engine::LogType::Error).size(), 1u) << text;
+    }
+}
+
+TEST_F(SettingsTest, ResourceValuesAndTheGate) {
+    Reload(R"({"first_scene_name": "Map", "static_awake_initialization": false,
+               "audio_controller_debug": true, "custom_global_assets_version": 12,
+               "available_languages": [30], "unknown": 1})");
+    const auto& s = ZellSettings::settings();
+    EXPECT_EQ(s.first_scene_name, "Map");
+    EXPECT_EQ(s.available_languages, std::vector<Languages::Language>{Languages::Language::Russian});
+    EXPECT_FALSE(Zell::AwakeStatic::enabled);
+    EXPECT_THROW(Zell::AwakeStatic::Done<SettingsTest>(), Zell::AwakeStatic::SkipAwakeStatic);
+    EXPECT_TRUE(Zell::Utility::ZellDebugExtensions::IsEnabled(Zell::Utility::ZellDebug::Audio));
+    EXPECT_EQ(s.global_assets_version(), 12u);
+    EXPECT_EQ(s.global_assets_version_folder(), "12");
+}
+
+TEST_F(SettingsTest, GlobalAssetsVersion) {
+    struct Case {
+        const char* text;
+        uint32_t version;
+        const char* folder;
+    };
+    const Case table[] = {
+        {R"({"custom_global_assets_version": 4294967295})", 1, ""},
+        {R"({"custom_global_assets_version": 0})", 123, "123"},  // the application's version 1.2.3
+        {R"({"custom_global_assets_version": 12})", 12, "12"},
+        {R"({"custom_global_assets_version": -5})", 1, ""},  // out of range: the default
+    };
+    for (auto& c : table) {
+        Reload(c.text);
+        EXPECT_EQ(ZellSettings::settings().global_assets_version(), c.version) << c.text;
+        EXPECT_EQ(ZellSettings::settings().global_assets_version_folder(), c.folder) << c.text;
+    }
+}
+
+TEST_F(SettingsTest, ShippedRecordReads) {
+    fs::copy_file(fs::path(TIBBY_DATA_DIR) / "Resources" / "ProjectSettings.json",
+                  root / "Resources" / "ProjectSettings.json");
+    engine::Resources::Reset();
+    ZellSettings::Init();
+    EXPECT_TRUE(log.Lines().empty());
+    ExpectDefaults(ZellSettings::settings());
+}
+
+}  // namespace
