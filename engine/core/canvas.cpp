@@ -13,7 +13,9 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
-Ref<Canvas> Canvas::Of(const SceneObject& object) { return object.GetComponentInParent<Canvas>(); }
+Ref<Canvas> Canvas::Of(const SceneObject& object) {
+    return object.GetComponentInParent<Canvas>();
+}
 
 void Canvas::Fields(FieldVisitor& v) {
     v("m_RenderMode", m_RenderMode);

@@ -4,12 +4,13 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/routine/scheduler.h"
 
 namespace engine {
 
 Component::Component() = default;
-Component::~Component() = default;
+Component::~Component() { detail::ForgetComponent(this); }
 
 SceneObject& Component::GetSceneObject() const {
     if (!m_Object) {
@@ -19,9 +20,13 @@ SceneObject& Component::GetSceneObject() const {
     return *m_Object;
 }
 
-Transform& Component::GetTransform() const { return GetSceneObject().GetTransform(); }
+Transform& Component::GetTransform() const {
+    return GetSceneObject().GetTransform();
+}
 
-bool Component::CompareTag(const std::string& tag) const { return GetSceneObject().CompareTag(tag); }
+bool Component::CompareTag(const std::string& tag) const {
+    return GetSceneObject().CompareTag(tag);
+}
 
 void Component::SetEnabledFlag(bool enabled) {
     if (m_Enabled == enabled) return;
@@ -55,12 +60,20 @@ RoutineHandle Behaviour::StartCoroutine(Routine&& routine) {
     return StartCoroutine(std::shared_ptr<IEnumerator>(std::make_shared<Routine>(std::move(routine))));
 }
 
-void Behaviour::StopCoroutine(RoutineHandle handle) { RoutineScheduler::Stop(handle); }
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+    RoutineScheduler::Stop(handle);
+}
 
-void Behaviour::StopCoroutine(const IEnumerator& routine) { RoutineScheduler::Stop(*this, routine); }
+void Behaviour::StopCoroutine(const IEnumerator& routine) {
+    RoutineScheduler::Stop(*this, routine);
+}
 
-void Behaviour::StopAllCoroutines() { RoutineScheduler::StopAll(*this); }
+void Behaviour::StopAllCoroutines() {
+    RoutineScheduler::StopAll(*this);
+}
 
-bool RoutineHandle::IsRunning() const { return RoutineScheduler::IsRunning(*this); }
+bool RoutineHandle::IsRunning() const {
+    return RoutineScheduler::IsRunning(*this);
+}
 
 }  // namespace engine

@@ -137,14 +137,14 @@ namespace detail {
 
 // A hook counts as overridden when &T::Hook is no longer Component's (or is
 // not accessible from here, which means a class below redeclared it).
-#define ENGINE_HOOK_OVERRIDDEN(Hook, Sig)                                                              \
-    template <class T>                                                                                 \
-    constexpr bool Overrides##Hook() {                                                                 \
-        if constexpr (requires { &T::Hook; }) {                                                        \
-            return !std::is_same_v<decltype(&T::Hook), Sig>;                                           \
-        } else {                                                                                       \
-            return true;                                                                               \
-        }                                                                                              \
+#define ENGINE_HOOK_OVERRIDDEN(Hook, Sig)                    \
+    template <class T>                                       \
+    constexpr bool Overrides##Hook() {                       \
+        if constexpr (requires { &T::Hook; }) {              \
+            return !std::is_same_v<decltype(&T::Hook), Sig>; \
+        } else {                                             \
+            return true;                                     \
+        }                                                    \
     }
 ENGINE_HOOK_OVERRIDDEN(Awake, void (Component::*)())
 ENGINE_HOOK_OVERRIDDEN(OnEnable, void (Component::*)())

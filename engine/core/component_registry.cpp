@@ -43,7 +43,9 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) {
     return it == t.nameByType.end() ? nullptr : Find(it->second);
 }
 
-std::string ComponentRegistry::NameOf(const Component& component) { return NameOf(typeid(component)); }
+std::string ComponentRegistry::NameOf(const Component& component) {
+    return NameOf(typeid(component));
+}
 
 std::string ComponentRegistry::NameOf(std::type_index type) {
     auto& t = T();

@@ -29,12 +29,13 @@ struct ComponentType {
 
 class ComponentRegistry {
 public:
-    static int Register(std::string name, std::type_index type, std::function<std::shared_ptr<Component>()> create,
-                        uint32_t hooks);
+    static int Register(std::string name, std::type_index type,
+                        std::function<std::shared_ptr<Component>()> create, uint32_t hooks);
     template <class T>
     static int Register(std::string name) {
-        return Register(std::move(name), typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); },
-                        HookMaskOf<T>());
+        return Register(
+            std::move(name), typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); },
+            HookMaskOf<T>());
     }
     static const ComponentType* Find(const std::string& name);
     static const ComponentType* Find(std::type_index type);
@@ -56,9 +57,9 @@ public:
 
 #define ENGINE_REGISTRY_CAT2(a, b) a##b
 #define ENGINE_REGISTRY_CAT(a, b) ENGINE_REGISTRY_CAT2(a, b)
-#define ENGINE_COMPONENT(Type, Name)                                                         \
+#define ENGINE_COMPONENT(Type, Name)                                                       \
     [[maybe_unused]] static const int ENGINE_REGISTRY_CAT(engineComponent_, __COUNTER__) = \
         ::engine::ComponentRegistry::Register<Type>(Name)
-#define ENGINE_EXECUTION_ORDER(Type, Order)                                                      \
+#define ENGINE_EXECUTION_ORDER(Type, Order)                                                     \
     [[maybe_unused]] static const int ENGINE_REGISTRY_CAT(engineExecutionOrder_, __COUNTER__) = \
         ::engine::ComponentRegistry::SetExecutionOrder(typeid(Type), Order)

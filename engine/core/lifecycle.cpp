@@ -6,8 +6,8 @@
 #include "engine/base/main_thread.h"
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
-#include "engine/core/time.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/data/field_ops.h"
@@ -23,14 +23,22 @@ bool Before(const Component* a, const Component* b) {
     return a->CreationIndex() < b->CreationIndex();
 }
 
+bool g_WorldGone = false;
+
 World& TheWorld() {
     static World world;
+    // Destroyed before the world: components freed during process exit leave it alone.
+    static struct Guard {
+        ~Guard() { g_WorldGone = true; }
+    } guard;
     return world;
 }
 
 }  // namespace
 
-World& GetWorld() { return TheWorld(); }
+World& GetWorld() {
+    return TheWorld();
+}
 
 void ResetWorld() {
     World& w = TheWorld();
@@ -102,7 +110,8 @@ void ForEachList(uint32_t mask, void (*fn)(detail::HookList&, Component*), Compo
 struct LifecycleAccess {
     static void Enable(Component& c) {
         c.m_HookEnabled = true;
-        constexpr uint32_t kNeedsStart = kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate | kHookOverlayGUI;
+        constexpr uint32_t kNeedsStart =
+            kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate | kHookOverlayGUI;
         if (c.m_StartState == Component::StartState::NotQueued && (c.m_Hooks & kNeedsStart)) {
             c.m_StartState = Component::StartState::Queued;
             GetWorld().pendingStarts.push_back(&c);
@@ -147,6 +156,7 @@ struct LifecycleAccess {
     static uint32_t Hooks(const Component& c) { return c.m_Hooks; }
     static void SetHooks(Component& c, SceneObject& o, uint32_t mask) {
         c.m_Object = &o;
+        c.SetName(o.Name());
         c.m_Seq = GetWorld().nextSeq++;
         c.m_Hooks = mask;
         c.m_Order = ComponentRegistry::ExecutionOrderOf(typeid(c));
@@ -169,9 +179,15 @@ struct LifecycleAccess {
 
 // ---- deferral ----
 
-HookDeferral::HookDeferral() { ++GetWorld().deferral; }
-HookDeferral::~HookDeferral() { --GetWorld().deferral; }
-bool HookDeferral::Active() { return GetWorld().deferral > 0; }
+HookDeferral::HookDeferral() {
+    ++GetWorld().deferral;
+}
+HookDeferral::~HookDeferral() {
+    --GetWorld().deferral;
+}
+bool HookDeferral::Active() {
+    return GetWorld().deferral > 0;
+}
 
 // ---- activation ----
 
@@ -234,7 +250,9 @@ void Lifecycle::Awaken(const std::vector<SceneObject*>& roots) {
         if (r) SyncActivate(*r);
 }
 
-void Lifecycle::Awaken(SceneObject& root) { Awaken(std::vector<SceneObject*>{&root}); }
+void Lifecycle::Awaken(SceneObject& root) {
+    Awaken(std::vector<SceneObject*>{&root});
+}
 
 void Lifecycle::ComponentEnabledChanged(Component& c, bool enabled) {
     SceneObject* o = c.SceneObjectOrNull();
@@ -310,7 +328,9 @@ struct SceneObjectAccess {
 };
 
 namespace {
-std::shared_ptr<SceneObject> Detach(SceneObject& o) { return SceneObjectAccess::Detach(o); }
+std::shared_ptr<SceneObject> Detach(SceneObject& o) {
+    return SceneObjectAccess::Detach(o);
+}
 }  // namespace
 
 void Lifecycle::DestroyRootsNow(const std::vector<SceneObject*>& roots) {
@@ -348,7 +368,9 @@ void Lifecycle::DestroyRootsNow(const std::vector<SceneObject*>& roots) {
     for (auto& c : components) GetWorld().graveyard.push_back(std::move(c));
 }
 
-void Lifecycle::DestroyObjectNow(SceneObject& object) { DestroyRootsNow({&object}); }
+void Lifecycle::DestroyObjectNow(SceneObject& object) {
+    DestroyRootsNow({&object});
+}
 
 void Lifecycle::DestroyComponentNow(Component& c) {
     if (c.IsDestructed()) return;
@@ -356,7 +378,8 @@ void Lifecycle::DestroyComponentNow(Component& c) {
     auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
     LifecycleAccess::MarkPending(c);
     if (LifecycleAccess::HookEnabled(c)) LifecycleAccess::Disable(c);
-    if (LifecycleAccess::Awoken(c) && (LifecycleAccess::Hooks(c) & kHookOnDestroy)) Guarded([&] { c.OnDestroy(); });
+    if (LifecycleAccess::Awoken(c) && (LifecycleAccess::Hooks(c) & kHookOnDestroy))
+        Guarded([&] { c.OnDestroy(); });
     if (c.IsDestructed()) return;
     SceneObject* o = c.SceneObjectOrNull();
     LifecycleAccess::Retire(c);
@@ -453,6 +476,17 @@ void ProcessDelayedDestroys(double frameElapsed) {
 
 // ---- per-frame passes ----
 
+void ForgetComponent(Component* c) {
+    if (g_WorldGone) return;
+    World& w = TheWorld();
+    for (auto& list : w.lists) {
+        list.Remove(c);
+        std::replace(list.snapshot.begin(), list.snapshot.end(), c, static_cast<Component*>(nullptr));
+    }
+    std::erase(w.pendingStarts, c);
+    std::replace(w.startSnapshot.begin(), w.startSnapshot.end(), c, static_cast<Component*>(nullptr));
+}
+
 void RunPendingStarts() {
     World& w = GetWorld();
     if (w.pendingStarts.empty()) return;
@@ -462,7 +496,7 @@ void RunPendingStarts() {
     std::sort(w.startSnapshot.begin(), w.startSnapshot.end(), Before);
     for (size_t i = 0; i < w.startSnapshot.size(); ++i) {
         Component* c = w.startSnapshot[i];
-        LifecycleAccess::RunStartIfDue(*c);
+        if (c) LifecycleAccess::RunStartIfDue(*c);
     }
     w.startSnapshot.clear();
 }
@@ -474,14 +508,23 @@ void RunHookList(HookListId id) {
     const auto& snap = list.TakeSnapshot();
     for (size_t i = 0; i < snap.size(); ++i) {
         Component* c = snap[i];
-        if (!LifecycleAccess::ReadyForFrame(*c)) continue;
+        if (!c || !LifecycleAccess::ReadyForFrame(*c)) continue;
         try {
             switch (id) {
-                case kListFixed: c->FixedUpdate(); break;
-                case kListUpdate: c->Update(); break;
-                case kListLate: c->LateUpdate(); break;
-                case kListOverlay: c->OnOverlayGUI(); break;
-                default: break;
+                case kListFixed:
+                    c->FixedUpdate();
+                    break;
+                case kListUpdate:
+                    c->Update();
+                    break;
+                case kListLate:
+                    c->LateUpdate();
+                    break;
+                case kListOverlay:
+                    c->OnOverlayGUI();
+                    break;
+                default:
+                    break;
             }
         } catch (const std::exception& e) {
             Log::Exception(e);
@@ -510,27 +553,33 @@ void RunAppEvent(HookListId id, bool value) {
 }
 
 namespace {
+// Index loops, no copies: searches run every frame in some areas and must not allocate.
 bool Walk(SceneObject& o, bool includeInactive, bool (*fn)(Component&, void*), void* ctx) {
     if (!includeInactive && !o.ActiveInHierarchy()) return false;
     if (o.IsDestroyed()) return false;
-    for (auto& c : o.Components())
-        if (!c->IsDestroyed() && fn(*c, ctx)) return true;
-    for (auto& ch : o.Children())
-        if (Walk(*ch, includeInactive, fn, ctx)) return true;
+    const auto& components = o.Components();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (!components[i]->IsDestroyed() && fn(*components[i], ctx)) return true;
+    const auto& children = o.Children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (Walk(*children[i], includeInactive, fn, ctx)) return true;
+    return false;
+}
+
+bool WalkScene(int handle, bool includeInactive, bool (*fn)(Component&, void*), void* ctx) {
+    SceneData* s = SceneStore::Get(handle);
+    if (!s) return false;
+    for (size_t i = 0; i < s->roots.size(); ++i)
+        if (Walk(*s->roots[i], includeInactive, fn, ctx)) return true;
     return false;
 }
 }  // namespace
 
 void ForEachComponentInScenes(bool includeInactive, bool (*fn)(Component&, void*), void* context) {
-    std::vector<int> scenes = SceneStore::Loaded();
-    if (int kept = SceneStore::KeptIfAny()) scenes.push_back(kept);
-    for (int h : scenes) {
-        SceneData* s = SceneStore::Get(h);
-        if (!s) continue;
-        auto roots = s->roots;
-        for (auto& r : roots)
-            if (Walk(*r, includeInactive, fn, context)) return;
-    }
+    const auto& loaded = SceneStore::Loaded();
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (WalkScene(loaded[i], includeInactive, fn, context)) return;
+    if (int kept = SceneStore::KeptIfAny()) WalkScene(kept, includeInactive, fn, context);
 }
 
 }  // namespace detail

@@ -13,10 +13,13 @@ std::atomic<int> g_NextInstanceId{1};
 Object::Object() : m_InstanceId(g_NextInstanceId.fetch_add(1)) {}
 Object::~Object() = default;
 
-void ThrowReferenceNotSet() { throw NullReferenceException("Reference not set"); }
+void ThrowReferenceNotSet() {
+    throw NullReferenceException("Reference not set");
+}
 
 void ThrowDestroyed(const Object& object) {
-    throw NullReferenceException(ShortTypeName(typeid(object)) + " '" + object.Name() + "' has been destroyed");
+    throw NullReferenceException(ShortTypeName(typeid(object)) + " '" + object.Name() +
+                                 "' has been destroyed");
 }
 
 }  // namespace engine

@@ -20,6 +20,11 @@ SceneObject::~SceneObject() {
     for (auto& c : m_Components) c->m_Object = nullptr;
 }
 
+void SceneObject::SetName(std::string name) {
+    for (auto& c : m_Components) c->SetName(name);
+    Object::SetName(std::move(name));
+}
+
 Ref<SceneObject> SceneObject::Create(std::string name) {
     detail::RequireMainThread("SceneObject::Create");
     auto o = std::make_shared<SceneObject>();
@@ -54,7 +59,9 @@ RectTransform* SceneObject::GetRectTransform() const {
     return m_Transform && m_Transform->IsRect() ? static_cast<RectTransform*>(m_Transform) : nullptr;
 }
 
-Scene SceneObject::GetScene() const { return Scene(m_Scene); }
+Scene SceneObject::GetScene() const {
+    return Scene(m_Scene);
+}
 
 Ref<Component> SceneObject::AddComponent(std::shared_ptr<Component> component, uint32_t hookMask) {
     detail::RequireMainThread("AddComponent");
@@ -80,7 +87,7 @@ Ref<RectTransform> SceneObject::MakeRectTransform() {
     m_Components.front() = rect;
     m_Transform = rect.get();
     rect->StoreLocalPosition(old->m_LocalPosition);
-    rect->m_HasChanged = true;
+    rect->MarkChanged();
     oldShared->MarkDestroyed();
     oldShared->m_Object = nullptr;
     detail::GetWorld().graveyard.push_back(std::move(oldShared));

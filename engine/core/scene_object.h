@@ -1,10 +1,12 @@
 #pragma once
 // Scene objects: name, active flag, layer, tag, a transform, components and
 // children. The hierarchy owns its objects; everything else holds Ref.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -23,6 +25,8 @@ public:
 
     SceneObject();
     ~SceneObject() override;
+    // Components carry their object's name.
+    void SetName(std::string name) override;
 
     bool ActiveSelf() const { return m_ActiveSelf; }
     bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
@@ -105,6 +109,32 @@ void DestroyImmediate(Object& object);
 
 namespace detail {
 void RequireMainThread(const char* call);
+
+// dynamic_cast<T*> with the answer remembered per dynamic type: a failing
+// dynamic_cast compares type names, which made per-frame searches slow.
+// Main thread only, like the objects it looks at.
+template <class T>
+T* CastTo(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        struct Entry {
+            const std::type_info* type;
+            std::ptrdiff_t offset;
+            bool match;
+        };
+        static std::vector<Entry> cache;
+        const std::type_info* type = &typeid(*c);
+        for (const Entry& e : cache)
+            if (e.type == type)
+                return e.match ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        cache.push_back(
+            {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+        return t;
+    }
+}
+
 // Pre-order over loaded scenes in load order, then the kept scene; stops when fn returns true.
 void ForEachComponentInScenes(bool includeInactive, bool (*fn)(Component&, void*), void* context);
 }  // namespace detail
@@ -115,7 +145,7 @@ Ref<T> FindObjectOfType(bool includeInactive = false) {
     detail::ForEachComponentInScenes(
         includeInactive,
         [](Component& c, void* ctx) {
-            if (auto* t = dynamic_cast<T*>(&c)) {
+            if (auto* t = detail::CastTo<T>(&c)) {
                 *static_cast<Ref<T>*>(ctx) = Ref<T>(t);
                 return true;
             }
@@ -131,7 +161,7 @@ std::vector<Ref<T>> FindObjectsOfType(bool includeInactive = false) {
     detail::ForEachComponentInScenes(
         includeInactive,
         [](Component& c, void* ctx) {
-            if (auto* t = dynamic_cast<T*>(&c)) static_cast<std::vector<Ref<T>>*>(ctx)->push_back(Ref<T>(t));
+            if (auto* t = detail::CastTo<T>(&c)) static_cast<std::vector<Ref<T>>*>(ctx)->push_back(Ref<T>(t));
             return false;
         },
         &found);
@@ -160,7 +190,7 @@ Ref<T> SceneObject::AddComponent() {
 template <class T>
 Ref<T> SceneObject::GetComponent() const {
     for (auto& c : m_Components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return RefOf<T>(c, t);
+        if (auto* t = detail::CastTo<T>(c.get())) return RefOf<T>(c, t);
     return {};
 }
 
@@ -168,7 +198,7 @@ template <class T>
 std::vector<Ref<T>> SceneObject::GetComponents() const {
     std::vector<Ref<T>> out;
     for (auto& c : m_Components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(RefOf<T>(c, t));
+        if (auto* t = detail::CastTo<T>(c.get())) out.push_back(RefOf<T>(c, t));
     return out;
 }
 
@@ -176,7 +206,7 @@ template <class T>
 void SceneObject::CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !m_ActiveInHierarchy) return;
     for (auto& c : m_Components) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = detail::CastTo<T>(c.get())) {
             out.push_back(RefOf<T>(c, t));
             if (firstOnly) return;
         }

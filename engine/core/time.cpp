@@ -21,17 +21,39 @@ TimeState g;
 
 }  // namespace
 
-float Time::Delta() { return g.inFixed ? g.fixedDelta : g.delta; }
-float Time::UnscaledDelta() { return g.inFixed ? g.fixedDelta : g.unscaledDelta; }
-float Time::Elapsed() { return g.inFixed ? static_cast<float>(g.fixedElapsed) : static_cast<float>(g.elapsed); }
-float Time::UnscaledElapsed() { return static_cast<float>(g.unscaledElapsed); }
-float Time::RealSinceStartup() { return static_cast<float>(g.realSinceStartup); }
-float Time::SinceSceneLoad() { return static_cast<float>(std::max(0.0, g.elapsed - g.sceneLoadAt)); }
-float Time::TimeScale() { return g.timeScale; }
-float Time::FixedDelta() { return g.fixedDelta; }
-float Time::FixedElapsed() { return static_cast<float>(g.fixedElapsed); }
-bool Time::InFixedStep() { return g.inFixed; }
-int Time::FrameCount() { return g.frameCount; }
+float Time::Delta() {
+    return g.inFixed ? g.fixedDelta : g.delta;
+}
+float Time::UnscaledDelta() {
+    return g.inFixed ? g.fixedDelta : g.unscaledDelta;
+}
+float Time::Elapsed() {
+    return g.inFixed ? static_cast<float>(g.fixedElapsed) : static_cast<float>(g.elapsed);
+}
+float Time::UnscaledElapsed() {
+    return static_cast<float>(g.unscaledElapsed);
+}
+float Time::RealSinceStartup() {
+    return static_cast<float>(g.realSinceStartup);
+}
+float Time::SinceSceneLoad() {
+    return static_cast<float>(std::max(0.0, g.elapsed - g.sceneLoadAt));
+}
+float Time::TimeScale() {
+    return g.timeScale;
+}
+float Time::FixedDelta() {
+    return g.fixedDelta;
+}
+float Time::FixedElapsed() {
+    return static_cast<float>(g.fixedElapsed);
+}
+bool Time::InFixedStep() {
+    return g.inFixed;
+}
+int Time::FrameCount() {
+    return g.frameCount;
+}
 
 void Time::SetTimeScale(float scale) {
     if (!(scale >= 0)) throw ArgumentOutOfRangeException("Time scale must be zero or positive");
@@ -70,7 +92,9 @@ int Time::Driver::BeginFrame(float rawDelta) {
     return steps;
 }
 
-void Time::Driver::BeginFixedStep() { g.inFixed = true; }
+void Time::Driver::BeginFixedStep() {
+    g.inFixed = true;
+}
 
 void Time::Driver::EndFixedStep() {
     g.fixedElapsed += g.fixedDelta;
@@ -78,8 +102,14 @@ void Time::Driver::EndFixedStep() {
 }
 
 // The next frame's Elapsed(), so the first frame of the new scene reads 0.
-void Time::Driver::SceneLoaded() { g.sceneLoadAt = g.elapsed + g.delta; }
-double Time::Driver::FrameElapsed() { return g.elapsed; }
-double Time::Driver::RealTime() { return g.realSinceStartup; }
+void Time::Driver::SceneLoaded() {
+    g.sceneLoadAt = g.elapsed + g.delta;
+}
+double Time::Driver::FrameElapsed() {
+    return g.elapsed;
+}
+double Time::Driver::RealTime() {
+    return g.realSinceStartup;
+}
 
 }  // namespace engine

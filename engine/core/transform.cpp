@@ -18,7 +18,9 @@ float SafeDiv(float a, float b) {
     return std::isfinite(r) ? r : 0.0f;
 }
 
-Vector3 SafeDiv(const Vector3& a, const Vector3& b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
+Vector3 SafeDiv(const Vector3& a, const Vector3& b) {
+    return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)};
+}
 
 float Wrap360(float a) {
     a = std::fmod(a, 360.0f);
@@ -27,13 +29,17 @@ float Wrap360(float a) {
     return a;
 }
 
-Vector3 Wrap360(const Vector3& v) { return {Wrap360(v.x), Wrap360(v.y), Wrap360(v.z)}; }
+Vector3 Wrap360(const Vector3& v) {
+    return {Wrap360(v.x), Wrap360(v.y), Wrap360(v.z)};
+}
 
 }  // namespace
 
 // ---- local and world values ----
 
-Vector3 Transform::LocalPosition() const { return ComputeLocalPosition(); }
+Vector3 Transform::LocalPosition() const {
+    return ComputeLocalPosition();
+}
 
 void Transform::SetLocalPosition(const Vector3& position) {
     StoreLocalPosition(position);
@@ -78,10 +84,18 @@ void Transform::SetRotation(const Quat& rotation) {
     MarkChanged();
 }
 
-Vector3 Transform::EulerAngles() const { return Wrap360(Rotation().EulerAngles()); }
-void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quat::Euler(degrees)); }
-Vector3 Transform::LocalEulerAngles() const { return Wrap360(m_LocalRotation.EulerAngles()); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+Vector3 Transform::EulerAngles() const {
+    return Wrap360(Rotation().EulerAngles());
+}
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(Quat::Euler(degrees));
+}
+Vector3 Transform::LocalEulerAngles() const {
+    return Wrap360(m_LocalRotation.EulerAngles());
+}
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    SetLocalRotation(Quat::Euler(degrees));
+}
 
 Vector3 Transform::LossyScale() const {
     Transform* p = Parent();
@@ -101,7 +115,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
     return SafeDiv(v, m_LocalScale);
 }
 
-Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
+Vector3 Transform::TransformDirection(const Vector3& direction) const {
+    return Rotation() * direction;
+}
 
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
     return Quat::Inverse(Rotation()) * direction;
@@ -151,6 +167,7 @@ Matrix4x4 Transform::WorldToLocal() const {
 }
 
 void Transform::MarkChanged() {
+    ++s_WriteCount;
     m_HasChanged = true;
     SceneObject* o = SceneObjectOrNull();
     if (!o) return;
@@ -171,7 +188,8 @@ int Transform::ChildCount() const {
 }
 
 Transform& Transform::GetChild(int index) const {
-    if (index < 0 || index >= ChildCount()) throw ArgumentOutOfRangeException("Transform child index out of range");
+    if (index < 0 || index >= ChildCount())
+        throw ArgumentOutOfRangeException("Transform child index out of range");
     return *GetSceneObject().m_Children[static_cast<size_t>(index)]->m_Transform;
 }
 
@@ -234,7 +252,9 @@ void Transform::SetSiblingIndex(int index) {
     list->insert(list->begin() + to, std::move(self));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 void Transform::DetachChildren() {
     SceneObject& o = GetSceneObject();
@@ -349,7 +369,9 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     MarkChanged();
 }
 
-Vector2 RectTransform::OffsetMin() const { return m_AnchoredPosition - m_SizeDelta * m_Pivot; }
+Vector2 RectTransform::OffsetMin() const {
+    return m_AnchoredPosition - m_SizeDelta * m_Pivot;
+}
 Vector2 RectTransform::OffsetMax() const {
     return m_AnchoredPosition + m_SizeDelta * (Vector2{1, 1} - m_Pivot);
 }

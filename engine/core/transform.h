@@ -2,6 +2,7 @@
 // Transforms and rect transforms. The hierarchy itself lives in SceneObject;
 // a transform reads and edits it. Every operation stays finite under zero or
 // negative scales: dividing by a zero scale gives 0.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -74,6 +75,8 @@ public:
     void SetHasChanged(bool changed) { m_HasChanged = changed; }
 
     bool IsRect() const { return m_IsRect; }
+    // Bumped by every write that can move a world pose, so pose caches (physics) skip work when nothing moved.
+    static uint64_t WriteCount() { return s_WriteCount; }
 
 protected:
     explicit Transform(bool rect) : m_IsRect(rect) {}
@@ -91,6 +94,7 @@ public:
 
 private:
     friend class SceneObject;
+    static inline uint64_t s_WriteCount = 0;
     bool m_HasChanged = true;
     bool m_IsRect = false;
 };

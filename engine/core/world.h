@@ -13,7 +13,16 @@ class Object;
 
 namespace engine::detail {
 
-enum HookListId { kListFixed, kListUpdate, kListLate, kListOverlay, kListPause, kListFocus, kListQuit, kListCount };
+enum HookListId {
+    kListFixed,
+    kListUpdate,
+    kListLate,
+    kListOverlay,
+    kListPause,
+    kListFocus,
+    kListQuit,
+    kListCount
+};
 
 // Components sorted by (execution order, creation index).
 struct HookList {
@@ -55,6 +64,9 @@ struct WalkScope {
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
 };
+
+// Drops a component that is freed without having been destroyed from every list.
+void ForgetComponent(Component* c);
 
 // Hook passes of the frame loop.
 void RunPendingStarts();

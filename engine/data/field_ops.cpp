@@ -2,28 +2,47 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/core/component.h"
+#include "engine/data/json_fields.h"
+#include "engine/reflect/type_key.h"
 
 namespace engine {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Int64: return "int64";
-        case FieldKind::Float: return "float";
-        case FieldKind::Double: return "double";
-        case FieldKind::String: return "string";
-        case FieldKind::Enum: return "enum";
-        case FieldKind::Vector2: return "Vector2";
-        case FieldKind::Vector3: return "Vector3";
-        case FieldKind::Vector4: return "Vector4";
-        case FieldKind::Color: return "Color";
-        case FieldKind::Rect: return "Rect";
-        case FieldKind::Quat: return "Quat";
-        case FieldKind::LayerMask: return "LayerMask";
-        case FieldKind::List: return "list";
-        case FieldKind::Record: return "record";
-        case FieldKind::Ref: return "reference";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Int64:
+            return "int64";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::Double:
+            return "double";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Enum:
+            return "enum";
+        case FieldKind::Vector2:
+            return "Vector2";
+        case FieldKind::Vector3:
+            return "Vector3";
+        case FieldKind::Vector4:
+            return "Vector4";
+        case FieldKind::Color:
+            return "Color";
+        case FieldKind::Rect:
+            return "Rect";
+        case FieldKind::Quat:
+            return "Quat";
+        case FieldKind::LayerMask:
+            return "LayerMask";
+        case FieldKind::List:
+            return "list";
+        case FieldKind::Record:
+            return "record";
+        case FieldKind::Ref:
+            return "reference";
     }
     return "?";
 }
@@ -99,6 +118,58 @@ void ForEachRef(const FieldRef& field, const std::function<void(const FieldRef&)
         default:
             return;
     }
+}
+
+namespace {
+
+void Dump(std::string& out, const FieldRef& f) {
+    switch (f.kind) {
+        case FieldKind::Ref: {
+            std::shared_ptr<Object> o = f.RefGet();
+            if (!o) {
+                out += "null";
+            } else {
+                std::string text =
+                    "<" + TypeNameOf(*o) + " '" + o->Name() + "'" + (o->IsDestroyed() ? " destroyed>" : ">");
+                WriteString(out, text);
+            }
+            return;
+        }
+        case FieldKind::List: {
+            out += '[';
+            for (size_t i = 0, n = f.Size(); i < n; ++i) {
+                if (i) out += ',';
+                Dump(out, f.Element(i));
+            }
+            out += ']';
+            return;
+        }
+        case FieldKind::Record: {
+            out += '{';
+            bool first = true;
+            FieldFunctionVisitor visitor([&](std::string_view name, const FieldRef& field) {
+                if (!first) out += ',';
+                first = false;
+                WriteString(out, name);
+                out += ':';
+                Dump(out, field);
+            });
+            f.VisitFields(visitor);
+            out += '}';
+            return;
+        }
+        default:
+            WriteValue(out, f);
+            return;
+    }
+}
+
+}  // namespace
+
+std::string DumpFields(const FieldRef& record) {
+    std::string out;
+    Dump(out, record);
+    return out;
 }
 
 void ClearReferenceFields(Component& component) {

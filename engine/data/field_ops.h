@@ -1,6 +1,7 @@
 #pragma once
 // Operations over declared fields: copying, walking references, clearing.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/data/field_visitor.h"
@@ -13,8 +14,7 @@ namespace data {
 // whose field refs end with the visit).
 std::vector<FieldRef> CollectFields(const FieldRef& record);
 template <class R>
-    requires FieldRecord<R> || AdaptedRecord<R>
-std::vector<FieldRef> CollectFields(R& record) {
+requires FieldRecord<R> || AdaptedRecord<R> std::vector<FieldRef> CollectFields(R& record) {
     return CollectFields(MakeFieldRef(record));
 }
 
@@ -24,7 +24,7 @@ void CopyValue(const FieldRef& to, const FieldRef& from);
 // Copies every declared field; both records must be of the same dynamic type.
 void CopyRecordFields(const FieldRef& to, const FieldRef& from);
 template <class R>
-    requires FieldRecord<R> || AdaptedRecord<R>
+requires FieldRecord<R> || AdaptedRecord<R>
 void CopyFields(R& to, R& from) {
     CopyRecordFields(MakeFieldRef(to), MakeFieldRef(from));
 }
@@ -33,9 +33,17 @@ void CopyFields(R& to, R& from) {
 // and the fields of nested records.
 void ForEachRef(const FieldRef& field, const std::function<void(const FieldRef&)>& fn);
 template <class R>
-    requires FieldRecord<R> || AdaptedRecord<R>
+requires FieldRecord<R> || AdaptedRecord<R>
 void ForEachRefIn(R& record, const std::function<void(const FieldRef&)>& fn) {
     ForEachRef(MakeFieldRef(record), fn);
+}
+
+// Debug text of every declared field, JSON-like; references show as
+// "<Type 'name'>" (or null), so nothing is left out.
+std::string DumpFields(const FieldRef& record);
+template <class R>
+requires FieldRecord<R> || AdaptedRecord<R> std::string DumpFields(R& record) {
+    return DumpFields(MakeFieldRef(record));
 }
 
 // Unsets every Ref field the component declares in Fields (breaks cycles at destruction).

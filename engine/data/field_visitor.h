@@ -34,7 +34,9 @@ struct FieldRef;
 
 // Any type with `void Fields(FieldVisitor&)`: components, nested records, events.
 template <class T>
-concept FieldRecord = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept FieldRecord = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 // Fields for a value type that cannot declare them itself:
 //   template <> struct FieldAdapter<Keyframe> { static void Fields(Keyframe&, FieldVisitor&); };
@@ -44,7 +46,9 @@ template <class T>
 struct FieldAdapter;
 
 template <class T>
-concept AdaptedRecord = requires(T& t, FieldVisitor& v) { FieldAdapter<T>::Fields(t, v); };
+concept AdaptedRecord = requires(T& t, FieldVisitor& v) {
+    FieldAdapter<T>::Fields(t, v);
+};
 
 enum class FieldKind : uint8_t {
     Bool,
@@ -175,23 +179,40 @@ constexpr bool IsField() {
 
 template <class T>
 constexpr FieldKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<T, int>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<T, int64_t>) return FieldKind::Int64;
-    else if constexpr (std::is_same_v<T, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<T, double>) return FieldKind::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<T, Vector2>) return FieldKind::Vector2;
-    else if constexpr (std::is_same_v<T, Vector3>) return FieldKind::Vector3;
-    else if constexpr (std::is_same_v<T, Vector4>) return FieldKind::Vector4;
-    else if constexpr (std::is_same_v<T, Color>) return FieldKind::Color;
-    else if constexpr (std::is_same_v<T, Rect>) return FieldKind::Rect;
-    else if constexpr (std::is_same_v<T, Quat>) return FieldKind::Quat;
-    else if constexpr (std::is_same_v<T, LayerMask>) return FieldKind::LayerMask;
-    else if constexpr (std::is_enum_v<T>) return FieldKind::Enum;
-    else if constexpr (IsVector<T>::value) return FieldKind::List;
-    else if constexpr (IsRef<T>::value) return FieldKind::Ref;
-    else return FieldKind::Record;
+    if constexpr (std::is_same_v<T, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<T, int>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return FieldKind::Int64;
+    else if constexpr (std::is_same_v<T, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return FieldKind::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<T, Vector2>)
+        return FieldKind::Vector2;
+    else if constexpr (std::is_same_v<T, Vector3>)
+        return FieldKind::Vector3;
+    else if constexpr (std::is_same_v<T, Vector4>)
+        return FieldKind::Vector4;
+    else if constexpr (std::is_same_v<T, Color>)
+        return FieldKind::Color;
+    else if constexpr (std::is_same_v<T, Rect>)
+        return FieldKind::Rect;
+    else if constexpr (std::is_same_v<T, Quat>)
+        return FieldKind::Quat;
+    else if constexpr (std::is_same_v<T, LayerMask>)
+        return FieldKind::LayerMask;
+    else if constexpr (std::is_enum_v<T>)
+        return FieldKind::Enum;
+    else if constexpr (IsVector<T>::value)
+        return FieldKind::List;
+    else if constexpr (IsRef<T>::value)
+        return FieldKind::Ref;
+    else
+        return FieldKind::Record;
 }
 
 template <class T>
@@ -217,7 +238,9 @@ constexpr FieldOps MakeOps() {
     if constexpr (std::is_enum_v<T>) {
         using U = std::underlying_type_t<T>;
         if constexpr (NamedEnum<T>) ops.enumTable = [] { return &EnumInfo<T>::Table(); };
-        ops.enumGet = [](const void* v) { return static_cast<int64_t>(static_cast<U>(*static_cast<const T*>(v))); };
+        ops.enumGet = [](const void* v) {
+            return static_cast<int64_t>(static_cast<U>(*static_cast<const T*>(v)));
+        };
         ops.enumSet = [](void* v, int64_t raw) { *static_cast<T*>(v) = static_cast<T>(static_cast<U>(raw)); };
     } else if constexpr (IsVector<T>::value) {
         ops.elementKind = KindOf<typename T::value_type>();
@@ -230,7 +253,12 @@ constexpr FieldOps MakeOps() {
         ops.refGet = [](const void* v) -> std::shared_ptr<Object> {
             return std::shared_ptr<Object>(static_cast<const T*>(v)->Shared());
         };
-        ops.refAccepts = [](const Object& o) { return dynamic_cast<const Target*>(&o) != nullptr; };
+        ops.refAccepts = [](const Object& o) {
+            if constexpr (std::is_base_of_v<Target, Object>)
+                return true;
+            else
+                return dynamic_cast<const Target*>(&o) != nullptr;
+        };
         ops.refSet = [](void* v, const std::shared_ptr<Object>& o) {
             if (!o) {
                 static_cast<T*>(v)->Reset();
@@ -242,7 +270,9 @@ constexpr FieldOps MakeOps() {
             return true;
         };
     } else if constexpr (AdaptedRecord<T>) {
-        ops.recordFields = [](void* v, FieldVisitor& visitor) { FieldAdapter<T>::Fields(*static_cast<T*>(v), visitor); };
+        ops.recordFields = [](void* v, FieldVisitor& visitor) {
+            FieldAdapter<T>::Fields(*static_cast<T*>(v), visitor);
+        };
         if constexpr (requires { FieldAdapter<T>::kViaCopy; }) ops.viaCopy = FieldAdapter<T>::kViaCopy;
     } else if constexpr (!IsFixed<T>()) {
         ops.recordFields = [](void* v, FieldVisitor& visitor) { static_cast<T*>(v)->Fields(visitor); };
@@ -293,7 +323,7 @@ private:
 };
 
 template <class R, class F>
-    requires FieldRecord<R> || AdaptedRecord<R>
+requires FieldRecord<R> || AdaptedRecord<R>
 void ForEachField(R& record, F&& f) {
     FieldFunctionVisitor<std::decay_t<F>> visitor(std::forward<F>(f));
     MakeFieldRef(record).VisitFields(visitor);

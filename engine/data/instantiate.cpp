@@ -33,9 +33,11 @@ void CopyPlacement(const Transform& from, Transform& to) {
 
 // Copies one object (under `parent`, or as a root) and its subtree.
 std::shared_ptr<SceneObject> CopyTree(const SceneObject& original, SceneObject* parent, bool active, Map& map,
-                                      std::vector<std::pair<Component*, Component*>>& pairs) {
+                                      std::vector<std::pair<Component*, Component*>>& pairs,
+                                      std::shared_ptr<SceneObject>* rootOut = nullptr) {
     Ref<SceneObject> made = SceneObject::Create(original.Name());
     std::shared_ptr<SceneObject> copy = made.Shared();
+    if (rootOut) *rootOut = copy;
     map[&original] = copy;
     copy->SetLayer(original.Layer());
     copy->SetTag(original.Tag());
@@ -56,46 +58,52 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& original, SceneObject* 
             continue;
         }
         std::shared_ptr<Component> fresh = type->create();
-        if (auto* b = dynamic_cast<const Behaviour*>(&c)) static_cast<Behaviour&>(*fresh).SetEnabled(b->Enabled());
+        if (auto* b = dynamic_cast<const Behaviour*>(&c))
+            static_cast<Behaviour&>(*fresh).SetEnabled(b->Enabled());
         Ref<Component> added = copy->AddComponent(fresh, type->hooks);
         map[&c] = added.Shared();
         pairs.emplace_back(fresh.get(), &c);
     }
-    for (const auto& child : original.Children()) CopyTree(*child, copy.get(), child->ActiveSelf(), map, pairs);
+    for (const auto& child : original.Children())
+        CopyTree(*child, copy.get(), child->ActiveSelf(), map, pairs);
     return copy;
 }
 
-Ref<SceneObject> Clone(const SceneObject& original, bool rootActive, Transform* parent, bool worldPositionStays,
-                       const Vector3* position, const Quat* rotation) {
+Ref<SceneObject> Clone(const SceneObject& original, bool rootActive, Transform* parent,
+                       bool worldPositionStays, const Vector3* position, const Quat* rotation) {
     detail::RequireMainThread("Instantiate");
     if (original.IsDestroyed()) ThrowDestroyed(original);
     const bool outerDeferral = HookDeferral::Active();
     std::shared_ptr<SceneObject> copy;
     {
         HookDeferral defer;
-        Map map;
-        std::vector<std::pair<Component*, Component*>> pairs;
-        copy = CopyTree(original, nullptr, rootActive, map, pairs);
-        // Field values first, then references into the original redirected to the copy.
-        for (auto [to, from] : pairs) {
-            data::CopyRecordFields(MakeFieldRef(*to), MakeFieldRef(*from));
+        try {
+            Map map;
+            std::vector<std::pair<Component*, Component*>> pairs;
+            CopyTree(original, nullptr, rootActive, map, pairs, &copy);
+            // Field values first, then references into the original redirected to the copy.
+            for (auto [to, from] : pairs) data::CopyRecordFields(MakeFieldRef(*to), MakeFieldRef(*from));
+            for (auto [to, from] : pairs) {
+                data::ForEachRef(MakeFieldRef(*to), [&](const FieldRef& ref) {
+                    std::shared_ptr<Object> target = ref.RefGet();
+                    if (!target) return;
+                    if (auto it = map.find(target.get()); it != map.end()) ref.RefSet(it->second);
+                });
+            }
+            Transform& t = copy->GetTransform();
+            if (worldPositionStays && !position) {
+                t.SetPosition(original.GetTransform().Position());
+                t.SetRotation(original.GetTransform().Rotation());
+                t.SetLocalScale(original.GetTransform().LossyScale());
+            }
+            if (parent) t.SetParent(parent, worldPositionStays && !position);
+            if (position) t.SetPosition(*position);
+            if (rotation) t.SetRotation(*rotation);
+        } catch (...) {
+            // No half-made copy stays behind in the scene.
+            if (copy) DestroyImmediate(*copy);
+            throw;
         }
-        for (auto [to, from] : pairs) {
-            data::ForEachRef(MakeFieldRef(*to), [&](const FieldRef& ref) {
-                std::shared_ptr<Object> target = ref.RefGet();
-                if (!target) return;
-                if (auto it = map.find(target.get()); it != map.end()) ref.RefSet(it->second);
-            });
-        }
-        Transform& t = copy->GetTransform();
-        if (worldPositionStays && !position) {
-            t.SetPosition(original.GetTransform().Position());
-            t.SetRotation(original.GetTransform().Rotation());
-            t.SetLocalScale(original.GetTransform().LossyScale());
-        }
-        if (parent) t.SetParent(parent, worldPositionStays && !position);
-        if (position) t.SetPosition(*position);
-        if (rotation) t.SetRotation(*rotation);
     }
     // Inside another builder's deferral, that builder wakes everything it made.
     if (!outerDeferral) Lifecycle::Awaken(*copy);
@@ -112,7 +120,8 @@ Ref<SceneObject> Instantiate(const Template& original, Transform* parent, bool w
     return Clone(original.Root(), original.RootActive(), parent, worldPositionStays, nullptr, nullptr);
 }
 
-Ref<SceneObject> Instantiate(const SceneObject& original, Vector3 position, Quat rotation, Transform* parent) {
+Ref<SceneObject> Instantiate(const SceneObject& original, Vector3 position, Quat rotation,
+                             Transform* parent) {
     return Clone(original, original.ActiveSelf(), parent, false, &position, &rotation);
 }
 
@@ -122,7 +131,8 @@ Ref<SceneObject> Instantiate(const Template& original, Vector3 position, Quat ro
 
 namespace data {
 
-Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy, const Component& component) {
+Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy,
+                             const Component& component) {
     // The k-th component of that exact type on the original is the k-th on the copy.
     int k = 0;
     for (const auto& c : original.Components()) {

@@ -19,26 +19,30 @@ class Transform;
 
 Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent = nullptr,
                              bool worldPositionStays = false);
-Ref<SceneObject> Instantiate(const Template& original, Transform* parent = nullptr, bool worldPositionStays = false);
+Ref<SceneObject> Instantiate(const Template& original, Transform* parent = nullptr,
+                             bool worldPositionStays = false);
 // Placed at the world position and rotation.
-Ref<SceneObject> Instantiate(const SceneObject& original, Vector3 position, Quat rotation, Transform* parent = nullptr);
-Ref<SceneObject> Instantiate(const Template& original, Vector3 position, Quat rotation, Transform* parent = nullptr);
+Ref<SceneObject> Instantiate(const SceneObject& original, Vector3 position, Quat rotation,
+                             Transform* parent = nullptr);
+Ref<SceneObject> Instantiate(const Template& original, Vector3 position, Quat rotation,
+                             Transform* parent = nullptr);
 
 namespace data {
 // The copy's counterpart of `component` (same position among the components).
-Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy, const Component& component);
+Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy,
+                             const Component& component);
 }  // namespace data
 
 // Copies the component's object; returns the copy's matching component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-Ref<T> Instantiate(const T& original, Transform* parent = nullptr, bool worldPositionStays = false) {
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const T& original, Transform* parent = nullptr,
+                                                            bool worldPositionStays = false) {
     Ref<SceneObject> copy = Instantiate(original.GetSceneObject(), parent, worldPositionStays);
     return data::CounterpartOf(original.GetSceneObject(), *copy, original).template As<T>();
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
-Ref<T> Instantiate(const T& original, Vector3 position, Quat rotation, Transform* parent = nullptr) {
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const T& original, Vector3 position,
+                                                            Quat rotation, Transform* parent = nullptr) {
     Ref<SceneObject> copy = Instantiate(original.GetSceneObject(), position, rotation, parent);
     return data::CounterpartOf(original.GetSceneObject(), *copy, original).template As<T>();
 }

@@ -55,23 +55,31 @@ bool GetInt(const Json& v, int& out) {
     return true;
 }
 
+// Numbers beyond float range are of the wrong kind (the conversion would be undefined).
+bool GetFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 // Components of a math value, as an object {"x":..} or an array [x, ...].
 bool ReadFloats(const Json& v, float* const* dst, const char* const* names, int n, JsonReadContext& context,
                 FieldPath& path, const FieldRef& field) {
     if (v.is_array()) {
         if (static_cast<int>(v.size()) > n) return false;
+        float values[4];
         for (size_t i = 0; i < v.size(); ++i)
-            if (!v[i].is_number()) return false;
-        for (size_t i = 0; i < v.size(); ++i) *dst[i] = v[i].get<float>();
+            if (!GetFloat(v[i], values[i])) return false;
+        for (size_t i = 0; i < v.size(); ++i) *dst[i] = values[i];
         return true;
     }
     if (!v.is_object()) return false;
     for (int i = 0; i < n; ++i) {
         auto it = v.find(std::string_view(names[i]));
         if (it == v.end()) continue;
-        if (it->is_number()) {
-            *dst[i] = it->get<float>();
-        } else {
+        if (!GetFloat(*it, *dst[i])) {
             PathScope scope(path, names[i]);
             context.WrongKind(path, field);
         }
@@ -95,7 +103,12 @@ const char* const kRect[] = {"x", "y", "width", "height"};
 
 }  // namespace
 
+// Records that contain lists of themselves follow the text's nesting; texts
+// from outside must not run the reader out of stack.
+constexpr size_t kMaxDepth = 200;
+
 bool ReadValue(const Json& v, const FieldRef& f, JsonReadContext& context, FieldPath& path) {
+    if (path.Depth() > kMaxDepth && (f.kind == FieldKind::List || f.kind == FieldKind::Record)) return false;
     switch (f.kind) {
         case FieldKind::Bool:
             if (!v.is_boolean()) return false;
@@ -106,9 +119,7 @@ bool ReadValue(const Json& v, const FieldRef& f, JsonReadContext& context, Field
         case FieldKind::Int64:
             return GetInt64(v, f.As<int64_t>());
         case FieldKind::Float:
-            if (!v.is_number()) return false;
-            f.As<float>() = v.get<float>();
-            return true;
+            return GetFloat(v, f.As<float>());
         case FieldKind::Double:
             if (!v.is_number()) return false;
             f.As<double>() = v.get<double>();
@@ -244,7 +255,8 @@ size_t Utf8Length(std::string_view s, size_t i) {
         if ((b(i + k) & 0xC0) != 0x80) return 0;
         cp = cp << 6 | (b(i + k) & 0x3F);
     }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return n;
 }
@@ -269,13 +281,27 @@ void WriteString(std::string& out, std::string_view s) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -334,14 +360,30 @@ void WriteFloats(std::string& out, const float* const* values, const char* const
 
 void WriteValue(std::string& out, const FieldRef& f) {
     switch (f.kind) {
-        case FieldKind::Bool: out += f.As<bool>() ? "true" : "false"; return;
-        case FieldKind::Int: WriteInt(out, f.As<int>()); return;
-        case FieldKind::Int64: WriteInt(out, f.As<int64_t>()); return;
-        case FieldKind::Float: WriteFloat(out, f.As<float>()); return;
-        case FieldKind::Double: WriteDouble(out, f.As<double>()); return;
-        case FieldKind::String: WriteString(out, f.As<std::string>()); return;
-        case FieldKind::Enum: WriteInt(out, f.EnumValue()); return;
-        case FieldKind::LayerMask: WriteInt(out, f.As<LayerMask>().value); return;
+        case FieldKind::Bool:
+            out += f.As<bool>() ? "true" : "false";
+            return;
+        case FieldKind::Int:
+            WriteInt(out, f.As<int>());
+            return;
+        case FieldKind::Int64:
+            WriteInt(out, f.As<int64_t>());
+            return;
+        case FieldKind::Float:
+            WriteFloat(out, f.As<float>());
+            return;
+        case FieldKind::Double:
+            WriteDouble(out, f.As<double>());
+            return;
+        case FieldKind::String:
+            WriteString(out, f.As<std::string>());
+            return;
+        case FieldKind::Enum:
+            WriteInt(out, f.EnumValue());
+            return;
+        case FieldKind::LayerMask:
+            WriteInt(out, f.As<LayerMask>().value);
+            return;
         case FieldKind::Vector2: {
             const auto& x = f.As<Vector2>();
             const float* v[] = {&x.x, &x.y};
@@ -388,8 +430,12 @@ void WriteValue(std::string& out, const FieldRef& f) {
             out += ']';
             return;
         }
-        case FieldKind::Record: WriteRecord(out, f); return;
-        case FieldKind::Ref: out += "null"; return;
+        case FieldKind::Record:
+            WriteRecord(out, f);
+            return;
+        case FieldKind::Ref:
+            out += "null";
+            return;
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // Declared fields to and from JSON: the shared core of record JSON, scene
 // files, templates and data assets.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/data/field_visitor.h"
 
@@ -17,6 +16,7 @@ public:
     void Push(std::string_view name) { m_Segments.push_back({name, 0, false}); }
     void PushIndex(size_t index) { m_Segments.push_back({{}, index, true}); }
     void Pop() { m_Segments.pop_back(); }
+    size_t Depth() const { return m_Segments.size(); }
     std::string ToString() const;
 
 private:

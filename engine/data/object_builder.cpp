@@ -48,7 +48,8 @@ bool ResolveAssetReference(std::string_view text, const FieldRef& field) {
         // A plain JSON file can stand for a data record of the field's type.
         if (!found) found = Resources::Find(std::string(text.substr(4)), PickerFor(field), field.RefTarget());
     } else if (text.starts_with("data:")) {
-        if (auto asset = Resources::LoadDataFile(std::string(text.substr(5)))) found = PickerFor(field)(asset);
+        if (auto asset = Resources::LoadDataFile(std::string(text.substr(5))))
+            found = PickerFor(field)(asset);
     } else {
         return false;
     }
@@ -112,7 +113,9 @@ std::shared_ptr<SceneObject> ObjectBuilder::Build(const Json& json, SceneObject*
 }
 
 void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::string& path) {
-    auto warn = [&](const std::string& what) { Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what); };
+    auto warn = [&](const std::string& what) {
+        Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what);
+    };
     const Json* children = nullptr;
     const Json* components = nullptr;
     const Json* transform = nullptr;
@@ -213,7 +216,9 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
 }
 
 void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, const std::string& path) {
-    auto warn = [&](const std::string& what) { Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what); };
+    auto warn = [&](const std::string& what) {
+        Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what);
+    };
     if (!json.is_object()) {
         warn("a component is not a JSON object; skipped");
         return;
@@ -298,7 +303,9 @@ void ObjectBuilder::Resolve(const Pending& p) {
         return;
     }
     const std::string& text = p.value.get_ref<const std::string&>();
-    auto notFound = [&](const char* why) { Log::Warning(p.where + ": reference " + Quoted(text) + " " + why); };
+    auto notFound = [&](const char* why) {
+        Log::Warning(p.where + ": reference " + Quoted(text) + " " + why);
+    };
     if (text.starts_with("res:") || text.starts_with("data:")) {
         if (!ResolveAssetReference(text, field)) notFound("found no asset of the field's type");
         return;

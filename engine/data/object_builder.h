@@ -3,10 +3,9 @@
 // format is described in engine/data/README.md). Callers hold a HookDeferral.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/data/field_visitor.h"
 
@@ -41,7 +40,8 @@ private:
     class Context;
 
     void BuildInto(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
-    void ReadTransform(SceneObject& object, const nlohmann::ordered_json& json, bool rect, const std::string& path);
+    void ReadTransform(SceneObject& object, const nlohmann::ordered_json& json, bool rect,
+                       const std::string& path);
     void AddComponent(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
     void Resolve(const Pending& p);
     SceneObject* FindPath(std::string_view path) const;

@@ -1,9 +1,8 @@
 #include "engine/data/scene_file.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/base/log.h"
 #include "engine/core/lifecycle.h"

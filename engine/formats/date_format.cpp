@@ -1,5 +1,8 @@
 // Culture forms of DateTime: ToString(culture, format) and TryParse.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/base/exceptions.h"
 #include "engine/formats/culture.h"

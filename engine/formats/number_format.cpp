@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/base/exceptions.h"
 #include "engine/formats/text.h"

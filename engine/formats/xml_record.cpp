@@ -41,7 +41,11 @@ bool IsNil(const pugi::xml_node& node) {
     return false;
 }
 
-void ReadRecord(const pugi::xml_node& node, const FieldRef& record);
+// Records holding lists of themselves follow the document's nesting; stop
+// well before the stack would run out.
+constexpr int kMaxDepth = 200;
+
+void ReadRecord(const pugi::xml_node& node, const FieldRef& record, int depth);
 
 bool ReadFloats(const pugi::xml_node& node, float* const* dst, const char* const* names, int n) {
     for (int i = 0; i < n; ++i) {
@@ -55,8 +59,8 @@ const char* const kXyzw[] = {"x", "y", "z", "w"};
 const char* const kRgba[] = {"r", "g", "b", "a"};
 const char* const kRect[] = {"x", "y", "width", "height"};
 
-void ReadValue(const pugi::xml_node& node, const FieldRef& f) {
-    if (IsNil(node)) return;
+void ReadValue(const pugi::xml_node& node, const FieldRef& f, int depth) {
+    if (IsNil(node) || depth > kMaxDepth) return;
     std::string_view text = node.text().get();
     switch (f.kind) {
         case FieldKind::Bool: {
@@ -138,18 +142,18 @@ void ReadValue(const pugi::xml_node& node, const FieldRef& f) {
             f.Resize(n);
             size_t i = 0;
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-                if (c.type() == pugi::node_element) ReadValue(c, f.Element(i++));
+                if (c.type() == pugi::node_element) ReadValue(c, f.Element(i++), depth + 1);
             return;
         }
         case FieldKind::Record:
-            ReadRecord(node, f);
+            ReadRecord(node, f, depth + 1);
             return;
         case FieldKind::Ref:
             return;
     }
 }
 
-void ReadRecord(const pugi::xml_node& node, const FieldRef& record) {
+void ReadRecord(const pugi::xml_node& node, const FieldRef& record, int depth) {
     FieldFunctionVisitor visitor([&](std::string_view name, const FieldRef& field) {
         std::string key(name);
         if (field.kind == FieldKind::List) {
@@ -159,10 +163,10 @@ void ReadRecord(const pugi::xml_node& node, const FieldRef& record) {
             field.Resize(n);
             size_t i = 0;
             for (pugi::xml_node c = node.child(key.c_str()); c; c = c.next_sibling(key.c_str()))
-                ReadValue(c, field.Element(i++));
+                ReadValue(c, field.Element(i++), depth + 1);
             return;
         }
-        if (pugi::xml_node c = node.child(key.c_str())) ReadValue(c, field);
+        if (pugi::xml_node c = node.child(key.c_str())) ReadValue(c, field, depth + 1);
     });
     record.VisitFields(visitor);
 }
@@ -183,7 +187,7 @@ void FromXml(std::string_view text, const FieldRef& record) {
             throw ArgumentException("XML documents with a DOCTYPE are not accepted");
     pugi::xml_node root = doc.document_element();
     if (!root) throw ArgumentException("XML text has no root element");
-    ReadRecord(root, record);
+    ReadRecord(root, record, 0);
 }
 
 }  // namespace engine::xml

@@ -48,10 +48,10 @@ public:
 
     // The primary pointer of this frame: touch 0, or the left mouse button.
     struct Pointer {
-        bool present = false;  // a touch exists or the mouse has a position
-        bool down = false;     // pressed this frame
-        bool held = false;     // pressed now (false in the release frame)
-        bool up = false;       // released this frame
+        bool present = false;    // a touch exists or the mouse has a position
+        bool down = false;       // pressed this frame
+        bool held = false;       // pressed now (false in the release frame)
+        bool up = false;         // released this frame
         bool fromTouch = false;  // a real touch (hovers only while pressed)
         Vector2 position;
         Vector2 delta;

@@ -29,6 +29,8 @@ public:
         m_Handlers.emplace_back(++m_NextId, std::move(handler));
         return m_NextId;
     }
+    // request->Completed(handler), as other engine operations take handlers.
+    int operator()(Handler handler) { return Add(std::move(handler)); }
     Completion& operator+=(Handler handler) {
         Add(std::move(handler));
         return *this;

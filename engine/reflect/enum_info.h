@@ -1,7 +1,7 @@
 #pragma once
 // Name tables for enumerations: to text, parse, list values.
 //
-//   namespace Zell {
+//   namespace game {
 //   ENGINE_ENUM(SceneId, (MainMenu, 0), (Game, 1))
 //   ENGINE_FLAGS(Mask, (None, 0), (A, 1), (B, 2))
 //   }
@@ -10,6 +10,7 @@
 //
 // Each declares the enum class (int-based) and a table found through
 // argument-dependent lookup, so they work in any namespace or class.
+// Up to 256 entries per enum (ENGINE_ENUM_WIDE below takes more).
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -111,9 +112,11 @@ std::string ToString(T value) {
 #define ENGINE_ENUM_ITEM_X_(...) ENGINE_ENUM_ITEM_I_(__VA_ARGS__)
 #define ENGINE_ENUM_NAME_ITEM_(Type, name) ::engine::EnumItem{static_cast<int64_t>(Type::name), #name},
 
-#define ENGINE_ENUM_TABLE_(prefix, Type, isFlags, ITEM, ...)                                              \
+#define ENGINE_ENUM_TABLE_(prefix, Type, isFlags, ITEM, ...) \
+    ENGINE_ENUM_TABLE_WITH_(ENGINE_PP_FOR_EACH, prefix, Type, isFlags, ITEM, __VA_ARGS__)
+#define ENGINE_ENUM_TABLE_WITH_(FOR_EACH, prefix, Type, isFlags, ITEM, ...)                               \
     prefix const ::engine::EnumTable& EngineEnumTable(Type*) {                                            \
-        static const ::engine::EnumItem items[] = {ENGINE_PP_FOR_EACH(ITEM, Type, __VA_ARGS__)};          \
+        static const ::engine::EnumItem items[] = {FOR_EACH(ITEM, Type, __VA_ARGS__)};                    \
         static const ::engine::EnumTable table{items, static_cast<int>(sizeof(items) / sizeof(items[0])), \
                                                isFlags};                                                  \
         return table;                                                                                     \
@@ -166,3 +169,10 @@ std::string ToString(T value) {
     ENGINE_ENUM_TABLE_(inline, Type, false, ENGINE_ENUM_NAME_ITEM_, __VA_ARGS__)
 #define ENGINE_FLAGS_NAMES(Type, ...) \
     ENGINE_ENUM_TABLE_(inline, Type, true, ENGINE_ENUM_NAME_ITEM_, __VA_ARGS__)
+
+// For enums of more than 256 entries (up to 1024); slower to preprocess.
+#define ENGINE_ENUM_WIDE(Type, ...)                                                          \
+    enum class Type : int { ENGINE_PP_FOR_EACH_WIDE(ENGINE_ENUM_DECL_, Type, __VA_ARGS__) }; \
+    ENGINE_ENUM_TABLE_WITH_(ENGINE_PP_FOR_EACH_WIDE, inline, Type, false, ENGINE_ENUM_ITEM_, __VA_ARGS__)
+#define ENGINE_ENUM_NAMES_WIDE(Type, ...) \
+    ENGINE_ENUM_TABLE_WITH_(ENGINE_PP_FOR_EACH_WIDE, inline, Type, false, ENGINE_ENUM_NAME_ITEM_, __VA_ARGS__)

@@ -1,5 +1,6 @@
 #pragma once
-// A for-each over macro arguments (up to 256), for the declaration macros.
+// A for-each over macro arguments (up to 256, or 1024 for the wide form), for
+// the declaration macros.
 
 #define ENGINE_PP_PARENS ()
 #define ENGINE_PP_EXPAND(...) \
@@ -18,3 +19,8 @@
 #define ENGINE_PP_FOR_EACH_HELPER(macro, ctx, a1, ...) \
     macro(ctx, a1) __VA_OPT__(ENGINE_PP_FOR_EACH_AGAIN ENGINE_PP_PARENS(macro, ctx, __VA_ARGS__))
 #define ENGINE_PP_FOR_EACH_AGAIN() ENGINE_PP_FOR_EACH_HELPER
+
+#define ENGINE_PP_EXPAND_WIDE(...) \
+    ENGINE_PP_EXPAND(ENGINE_PP_EXPAND(ENGINE_PP_EXPAND(ENGINE_PP_EXPAND(__VA_ARGS__))))
+#define ENGINE_PP_FOR_EACH_WIDE(macro, ctx, ...) \
+    __VA_OPT__(ENGINE_PP_EXPAND_WIDE(ENGINE_PP_FOR_EACH_HELPER(macro, ctx, __VA_ARGS__)))

@@ -2,7 +2,7 @@
 // Name -> factory tables that stand in for finding types by name.
 //
 //   using OfferRegistry = engine::Registry<SceneOffer>;
-//   ENGINE_REGISTER(OfferRegistry, RateMeOffer, "Zell.RateMeOffer");
+//   ENGINE_REGISTER(OfferRegistry, RateOffer, "game.RateOffer");
 //
 // A registry may carry extra data per entry (kind, priority, ...):
 //   using MenuRegistry = engine::Registry<MenuExtension, MenuInfo>;

@@ -38,9 +38,9 @@ private:
 // Names declared for a type (template classes, whose C++ names carry
 // arguments) win over the names derived from the C++ name.
 void DeclareTypeName(const std::type_info& type, std::string shortName, std::string fullName);
-// Short: the unqualified class name ("ServiceFade").
+// Short: the unqualified class name ("ScreenFade").
 std::string TypeNameOf(const std::type_info& type);
-// Full: namespaces and class joined with "." ("Zell.ServiceFade").
+// Full: namespaces and class joined with "." ("game.ScreenFade").
 std::string FullTypeNameOf(const std::type_info& type);
 // The dynamic type of the object.
 std::string TypeNameOf(const Object& object);
@@ -55,7 +55,7 @@ struct std::hash<engine::TypeKey> {
 
 #define ENGINE_TYPE_NAME_CAT2(a, b) a##b
 #define ENGINE_TYPE_NAME_CAT(a, b) ENGINE_TYPE_NAME_CAT2(a, b)
-// ENGINE_TYPE_NAME(Zell::Singleton<Foo>, "Singleton", "Zell.Singleton")  at namespace scope in a .cpp
+// ENGINE_TYPE_NAME(game::Holder<Foo>, "Holder", "game.Holder")  at namespace scope in a .cpp
 #define ENGINE_TYPE_NAME(Type, shortName, fullName)                        \
     static const bool ENGINE_TYPE_NAME_CAT(engineTypeName_, __COUNTER__) = \
         (::engine::DeclareTypeName(typeid(Type), shortName, fullName), true)

@@ -4,7 +4,6 @@
 // "Sprites/Default". Unknown property names are stored and readable but
 // change nothing.
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,13 +1,14 @@
 // Spans are shaded in chunks through small stage loops (fetch, tint, shade,
-// blend) over stack buffers, so the inner loops stay branch-light and free of
-// allocation. Vertex positions are snapped to 1/256 pixel and edges are
-// evaluated in exact integer arithmetic; that is what makes shared edges
-// draw each pixel once.
+// blend) over per-thread buffers, so the inner loops stay branch-light and
+// free of allocation; runs of texels drawn one-to-one skip the buffers. Vertex positions are snapped to 1/256
+// pixel and edges are evaluated in exact integer arithmetic; that is what makes shared edges draw each pixel
+// once.
 #include "engine/render/raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -99,6 +100,45 @@ inline void PutMix(std::uint8_t& out, const Color32* p00, const Color32* p10, co
     out = Mix(p00->a, p10->a, p01->a, p11->a, fx, fy);
 }
 
+// Alpha of one-texel-per-pixel bilinear samples, eight at a time, with the
+// four weights fixed for the run: exactly Mix, as the sum is formed whole.
+// r0[i..end] and r1[i..end] must exist. Returns the first pixel not done.
+int BilinearAlphaRun(const Color32* r0, const Color32* r1, int fx, int fy, int i, int end,
+                     std::uint8_t* out) {
+#if defined(__SSE2__)
+    if (fx == 0 && fy == 0) return i;  // a weight of 65536 does not fit; Mix copies
+    auto weight = [](int w) { return _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(w))); };
+    const __m128i w00 = weight((256 - fx) * (256 - fy)), w10 = weight(fx * (256 - fy));
+    const __m128i w01 = weight((256 - fx) * fy), w11 = weight(fx * fy);
+    auto alphas = [](const Color32* p) {  // eight alphas as 16-bit lanes
+        const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
+        const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), 24);
+        return _mm_packs_epi32(lo, hi);
+    };
+    auto accumulate = [](__m128i alpha, __m128i w, __m128i& sumLo, __m128i& sumHi) {
+        const __m128i lo = _mm_mullo_epi16(alpha, w), hi = _mm_mulhi_epu16(alpha, w);
+        sumLo = _mm_add_epi32(sumLo, _mm_unpacklo_epi16(lo, hi));
+        sumHi = _mm_add_epi32(sumHi, _mm_unpackhi_epi16(lo, hi));
+    };
+    auto eight = [&](int k) {
+        __m128i sumLo = _mm_set1_epi32(1 << 15), sumHi = sumLo;
+        accumulate(alphas(r0 + k), w00, sumLo, sumHi);
+        accumulate(alphas(r0 + k + 1), w10, sumLo, sumHi);
+        accumulate(alphas(r1 + k), w01, sumLo, sumHi);
+        accumulate(alphas(r1 + k + 1), w11, sumLo, sumHi);
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sumLo, 16), _mm_srli_epi32(sumHi, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+    };
+    if (end - i < 8) return i;
+    for (; i + 8 <= end; i += 8) eight(i);
+    if (i < end) eight(end - 8);  // the last eight again rather than a scalar tail
+    return end;
+#else
+    (void)r0, (void)r1, (void)fx, (void)fy, (void)end, (void)out;
+#endif
+    return i;
+}
+
 // The pixels i in [0, n) for which lo <= (P + i*dP) >> 16 <= hi, as [*a, *b).
 void InsideRange(std::int64_t P, std::int64_t dP, int lo, int hi, int n, int* a, int* b) {
     const std::int64_t L = static_cast<std::int64_t>(lo) << 16,
@@ -170,10 +210,9 @@ const Color32* DirectTexels(const TextureView& t, float u, float v, float du, fl
 // Pixels whose texels are all inside the texture take the direct paths;
 // only those near its edges pay for wrapping.
 template <class Out>
-void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Out* out) {
+void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
     const int w = t.width, h = t.height;
     const bool nearest = t.sampling == Sampling::Nearest;
-    const Steps st = StepsOf(t, u, v, du, dv, n);
     const std::int64_t U = st.U, V = st.V, dU = st.dU, dV = st.dV;
     const int a = st.a, b = st.b;
     const Color32* px = t.pixels;
@@ -196,11 +235,10 @@ void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Ou
     };
     wrapped(0, a);
     std::int64_t Ua = U + dU * a, Va = V + dV * a;
-    (void)h;
     if (nearest) {
         if (dV == 0 && dU == kUnitStep) {  // one texel per pixel: a straight copy
-            const Color32* row = px + (Va >> 16) * w + (Ua >> 16) - a;
-            for (int i = a; i < b; ++i) Put(out[i], row[i]);
+            const Color32* row = px + (Va >> 16) * w + (Ua >> 16);
+            for (int i = a; i < b; ++i) Put(out[i], row[i - a]);
         } else if (dV == 0) {
             const Color32* row = px + (Va >> 16) * w;
             for (int i = a; i < b; ++i, Ua += dU) Put(out[i], row[Ua >> 16]);
@@ -208,10 +246,15 @@ void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Ou
             for (int i = a; i < b; ++i, Ua += dU, Va += dV) Put(out[i], px[(Va >> 16) * w + (Ua >> 16)]);
         }
     } else if (dV == 0 && dU == kUnitStep) {  // one texel per pixel: the weights stay the same
-        const Color32* r0 = px + (Va >> 16) * w + (Ua >> 16) - a;
+        // Texels of pixel a; pixel a + k reads columns k and k + 1 from here.
+        const Color32* r0 = px + (Va >> 16) * w + (Ua >> 16);
         const Color32* r1 = r0 + w;
         const int fx = static_cast<int>((Ua >> 8) & 255), fy = static_cast<int>((Va >> 8) & 255);
-        for (int i = a; i < b; ++i) PutMix(out[i], r0 + i, r0 + i + 1, r1 + i, r1 + i + 1, fx, fy);
+        const int run = b - a;
+        int k = 0;
+        if constexpr (std::is_same_v<Out, std::uint8_t>)
+            k = BilinearAlphaRun(r0, r1, fx, fy, 0, run, out + a);
+        for (; k < run; ++k) PutMix(out[a + k], r0 + k, r0 + k + 1, r1 + k, r1 + k + 1, fx, fy);
     } else {
         for (int i = a; i < b; ++i, Ua += dU, Va += dV) {
             const Color32* p00 = px + (Va >> 16) * w + (Ua >> 16);
@@ -220,6 +263,11 @@ void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Ou
         }
     }
     wrapped(b, n);
+}
+
+template <class Out>
+void Fetch(const TextureView& t, float u, float v, float du, float dv, int n, Out* out) {
+    FetchSteps(t, StepsOf(t, u, v, du, dv, n), n, out);
 }
 
 // Attribute planes of one triangle: value(px, py) = base + dx*(px-x0) + dy*(py-y0).
@@ -251,9 +299,52 @@ bool SetUpPlanes(const Vertex& a, const Vertex& b, const Vertex& c, Planes& p) {
     return true;
 }
 
+#if defined(__SSE2__)
+// round(x / 255) on eight 16-bit lanes, x <= 255 * 255.
+inline __m128i Div255x8(__m128i x) {
+    // ((x + 128) * 257) >> 16, the same rounding as Div255.
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+// Each pixel's alpha byte copied to its four bytes.
+inline __m128i SpreadAlpha(__m128i px) {
+    __m128i a = _mm_srli_epi32(px, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
+// c*a + d*(255-a) per channel, as bytes.
+inline __m128i Lerp255(__m128i c, __m128i d, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo)));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi)));
+    return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
+}
+// White at alpha a over d: a + d*(255-a)/255 per channel (the sum never exceeds 255).
+inline __m128i WhiteOver(__m128i d, __m128i a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ia = _mm_xor_si128(a, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
+    const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
+    return _mm_add_epi8(a, _mm_packus_epi16(Div255x8(lo), Div255x8(hi)));
+}
+#endif
+
 void Tint(Color32* p, int n, Color32 c) {
     if (c == Color32{255, 255, 255, 255}) return;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i tint = _mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), tint));
+        const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), tint));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
         p[i].r = static_cast<std::uint8_t>(Div255(p[i].r * c.r));
         p[i].g = static_cast<std::uint8_t>(Div255(p[i].g * c.g));
         p[i].b = static_cast<std::uint8_t>(Div255(p[i].b * c.b));
@@ -281,38 +372,6 @@ void MaskAlpha(Color32* p, int n, const Color32* m, bool erase) {
         for (int i = 0; i < n; ++i) p[i].a = static_cast<std::uint8_t>(Div255(p[i].a * m[i].a));
     }
 }
-
-#if defined(__SSE2__)
-// round(x / 255) on eight 16-bit lanes, x <= 255 * 255.
-inline __m128i Div255x8(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-// Each pixel's alpha byte copied to its four bytes.
-inline __m128i SpreadAlpha(__m128i px) {
-    __m128i a = _mm_srli_epi32(px, 24);
-    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
-    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
-}
-// c*a + d*(255-a) per channel, as bytes.
-inline __m128i Lerp255(__m128i c, __m128i d, __m128i a) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLo),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo)));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHi),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi)));
-    return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
-}
-// White at alpha a over d: a + d*(255-a)/255 per channel (the sum never exceeds 255).
-inline __m128i WhiteOver(__m128i d, __m128i a) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ia = _mm_xor_si128(a, _mm_set1_epi8(static_cast<char>(0xFF)));
-    const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
-    const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
-    return _mm_add_epi8(a, _mm_packus_epi16(Div255x8(lo), Div255x8(hi)));
-}
-#endif
 
 // Source-over. With the source alpha channel taken as 255, every channel is
 // the same lerp: out.a = (255*sa + da*(255-sa)) / 255 = sa + da*(1-sa).
@@ -407,7 +466,8 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
         const float px = static_cast<float>(xs) + 0.5f - pl.x0;
         auto at = [&](int k) { return pl.base[k] + pl.dx[k] * px + pl.dy[k] * py; };
         const float u = at(0), v = at(1);
-        if (paint.shade == Shade::AlphaBrush && pl.flatColor && paint.blend == Blend::SourceOver) {
+        if (paint.shade == Shade::AlphaBrush && pl.flatColor && paint.blend == Blend::SourceOver &&
+            !paint.stencil) {
             const Color32* direct = paint.texture.Valid()
                                         ? DirectTexels(paint.texture, u, v, pl.dx[0], pl.dx[1], count)
                                         : nullptr;
@@ -422,6 +482,20 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
             xs += count;
             n -= count;
             continue;
+        }
+        if (paint.shade == Shade::Tinted && pl.flatColor && pl.flat == Color32{255, 255, 255, 255} &&
+            paint.texture.Valid() && !paint.stencil) {
+            // Untinted texels one-to-one (UI and sprites at their pixel size): straight from the texture.
+            if (const Color32* direct = DirectTexels(paint.texture, u, v, pl.dx[0], pl.dx[1], count)) {
+                if (paint.blend == Blend::Replace) {
+                    std::memcpy(row + xs, direct, sizeof(Color32) * count);
+                } else {
+                    BlendOver(row + xs, direct, count);
+                }
+                xs += count;
+                n -= count;
+                continue;
+            }
         }
         if (paint.texture.Valid()) {
             Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
@@ -445,6 +519,15 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
             MaskAlpha(src, count, aux, paint.maskErase);
         } else if (paint.shade == Shade::Masked && paint.maskErase) {
             for (int i = 0; i < count; ++i) src[i].a = 0;
+        }
+        if (paint.stencil) {
+            // A transparent source leaves the pixel exactly as it was under source-over.
+            const Color32* st = paint.stencil + static_cast<long>(y) * target.width + xs;
+            Color32* dst = row + xs;
+            for (int i = 0; i < count; ++i) {
+                const bool pass = (st[i].a > paint.stencilCutoff) != paint.stencilOutside;
+                if (!pass) src[i] = paint.blend == Blend::Replace ? dst[i] : Color32{0, 0, 0, 0};
+            }
         }
         if (paint.blend == Blend::Replace) {
             std::memcpy(row + xs, src, sizeof(Color32) * count);
@@ -513,6 +596,77 @@ void PrefetchRow(const Surface& target, std::int64_t y, std::int64_t x0, std::in
 
 bool Usable(const Surface& target) {
     return target.pixels && target.width > 0 && target.height > 0;
+}
+
+// Rectangles that show texels one-to-one, untinted or as a brush (stamps,
+// UI images at their pixel size): each row blends a run of a texture row,
+// without the per-span set-up. False when the rectangle does not qualify.
+bool DrawDirectRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
+                    const Paint& paint) {
+    const TextureView& t = paint.texture;
+    const bool brush = paint.shade == Shade::AlphaBrush && paint.blend == Blend::SourceOver;
+    const bool plain = paint.shade == Shade::Tinted && pl.flat == Color32{255, 255, 255, 255};
+    if (!t.Valid() || t.sampling != Sampling::Nearest || !pl.flatColor || paint.stencil ||
+        !(brush || plain) || pl.dy[0] != 0.0f || pl.dx[1] != 0.0f)
+        return false;
+    const int n = i1 - i0;
+    const float px = static_cast<float>(i0) + 0.5f - pl.x0;
+    auto v = [&](int j) {
+        return pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j) + 0.5f - pl.y0);
+    };
+    const float u = pl.base[0] + pl.dx[0] * px;
+    // v changes monotonically with the row, so the first and last rows bound all of them.
+    const Color32* first = DirectTexels(t, u, v(j0), pl.dx[0], 0.0f, n);
+    if (!first || !DirectTexels(t, u, v(j1 - 1), pl.dx[0], 0.0f, n)) return false;
+    const long column = static_cast<long>(first - t.pixels) % t.width;
+    for (int j = j0; j < j1; ++j) {
+        if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
+        const long texelRow = static_cast<long>(ToFixed(v(j) * static_cast<float>(t.height)) >> 16);
+        const Color32* texels = t.pixels + texelRow * t.width + column;
+        Color32* dst = target.Row(j) + i0;
+        if (brush) {
+            BlendBrushTexels(dst, texels, n, pl.flat.a);
+        } else if (paint.blend == Blend::Replace) {
+            std::memcpy(dst, texels, sizeof(Color32) * n);
+        } else {
+            BlendOver(dst, texels, n);
+        }
+    }
+    return true;
+}
+
+// Axis-aligned brush rectangles (u follows x, v follows y): what changes from
+// row to row is only the texture row, so the walk along x is set up once.
+bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
+                   const Paint& paint) {
+    const TextureView& t = paint.texture;
+    const int n = i1 - i0;
+    if (!t.Valid() || paint.shade != Shade::AlphaBrush || paint.blend != Blend::SourceOver || !pl.flatColor ||
+        paint.stencil || pl.dy[0] != 0.0f || pl.dx[1] != 0.0f || n > kChunk)
+        return false;
+    thread_local Scratch scratch;
+    const float px = static_cast<float>(i0) + 0.5f - pl.x0;
+    auto v = [&](int j) {
+        return pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j) + 0.5f - pl.y0);
+    };
+    const Steps first = StepsOf(t, pl.base[0] + pl.dx[0] * px, v(j0), pl.dx[0], 0.0f, n);
+    const int reach = t.sampling == Sampling::Nearest ? 0 : 1;
+    const std::int64_t half = reach ? (1 << 15) : 0;
+    int a, b;
+    InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
+    if (a >= b) a = b = n;
+    for (int j = j0; j < j1; ++j) {
+        if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
+        Steps st = first;
+        st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
+        const std::int64_t iy = st.V >> 16;
+        const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
+        st.a = rowInside ? a : n;
+        st.b = rowInside ? b : n;
+        FetchSteps(t, st, n, scratch.alpha);
+        BlendBrush(target.Row(j) + i0, scratch.alpha, n, pl.flat.a);
+    }
+    return true;
 }
 
 void DrawPlanedTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
@@ -585,7 +739,12 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
     const std::int64_t iEnd = std::min<std::int64_t>(target.width, CeilDiv(x1 - kHalf, kSub));
     const std::int64_t jBegin = std::max<std::int64_t>(0, CeilDiv(y0 - kHalf, kSub));
     const std::int64_t jEnd = std::min<std::int64_t>(target.height, CeilDiv(y1 - kHalf, kSub));
-    if (iBegin >= iEnd) return;
+    if (iBegin >= iEnd || jBegin >= jEnd) return;
+    if (DrawDirectRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
+                       static_cast<int>(jEnd), pl, paint) ||
+        DrawBrushRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
+                      static_cast<int>(jEnd), pl, paint))
+        return;
     constexpr int kAhead = 4;
     for (std::int64_t j = jBegin; j < jBegin + kAhead && j < jEnd; ++j) PrefetchRow(target, j, iBegin, iEnd);
     for (std::int64_t j = jBegin; j < jEnd; ++j) {

@@ -55,6 +55,12 @@ struct Paint {
     TextureView mask;  // Masked: invalid means m = 1
     bool maskErase = false;
     Blend blend = Blend::SourceOver;
+    // Optional screen-space stencil the size of the target, read at the
+    // pixel itself: a pixel is drawn only where its alpha is above the cutoff
+    // (or, with stencilOutside, not above it). Sprite masks use it.
+    const Color32* stencil = nullptr;
+    std::uint8_t stencilCutoff = 0;
+    bool stencilOutside = false;
 };
 
 struct Vertex {

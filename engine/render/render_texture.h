@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/reflect/enum_info.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
-enum class RenderTextureFormat { ARGB32, Default };
+ENGINE_ENUM(RenderTextureFormat, (ARGB32, 0), (Default, 7))
 
 class RenderTexture : public Texture {
 public:

@@ -16,8 +16,9 @@ Ref<Sprite> Sprite::Create(Ref<Texture2D> texture, const Rect& rect, Vector2 nor
     if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit))
         throw ArgumentException("Sprite.Create: pixels per unit must be positive");
     const float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
-    if (!(rect.x >= 0.0f && rect.y >= 0.0f && rect.width > 0.0f && rect.height > 0.0f &&
-          rect.x + rect.width <= w && rect.y + rect.height <= h))
+    constexpr float kSlack = 1e-3f;  // float rounding in authored rects
+    if (!(rect.x >= -kSlack && rect.y >= -kSlack && rect.width > 0.0f && rect.height > 0.0f &&
+          rect.x + rect.width <= w + kSlack && rect.y + rect.height <= h + kSlack))
         throw ArgumentException("Sprite.Create: the rect lies outside the texture '" + texture->Name() + "'");
     const Vector2 pivot{normalisedPivot.x * rect.width, normalisedPivot.y * rect.height};
     return Ref<Sprite>(std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit));

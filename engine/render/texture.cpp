@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -178,7 +179,13 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReada
         Log::Error("Texture2D.LoadImage '" + Name() + "': " + error);
         return false;
     }
-    std::vector<Color32> pixels(static_cast<std::size_t>(decoded->width) * decoded->height);
+    std::vector<Color32> pixels;
+    try {
+        pixels.resize(static_cast<std::size_t>(decoded->width) * decoded->height);
+    } catch (const std::bad_alloc&) {
+        Log::Error("Texture2D.LoadImage '" + Name() + "': not enough memory for the image");
+        return false;
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(decoded->width) * 4;
     for (int y = 0; y < decoded->height; ++y)
         std::memcpy(pixels.data() + static_cast<std::size_t>(decoded->height - 1 - y) * decoded->width,

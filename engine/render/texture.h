@@ -10,15 +10,16 @@
 #include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/enum_info.h"
 #include "engine/render/raster.h"
 
 namespace engine {
 
 // ARGB32 names a different GPU layout; on the CPU both hold the same pixels.
-enum class TextureFormat { RGBA32, ARGB32 };
+ENGINE_ENUM(TextureFormat, (RGBA32, 4), (ARGB32, 5))
 // Trilinear samples as Bilinear (no mip levels are kept).
-enum class FilterMode { Point, Bilinear, Trilinear };
-enum class TextureWrapMode { Repeat, Clamp, Mirror };
+ENGINE_ENUM(FilterMode, (Point, 0), (Bilinear, 1), (Trilinear, 2))
+ENGINE_ENUM(TextureWrapMode, (Repeat, 0), (Clamp, 1), (Mirror, 2))
 
 class Texture : public Object {
 public:

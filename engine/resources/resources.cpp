@@ -4,11 +4,10 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
@@ -22,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -63,11 +64,11 @@ struct State {
     std::recursive_mutex mutex;
     std::optional<fs::path> root;
     std::map<std::string, Resources::Loader> loaders;  // by lower-case extension
-    std::map<std::string, std::function<std::shared_ptr<DataAsset>()>> dataByName;
-    std::unordered_map<std::type_index, std::function<std::shared_ptr<DataAsset>()>> dataByType;
+    std::unordered_map<std::type_index, std::function<std::unique_ptr<DataAsset>()>> dataByType;
     // Per run.
     std::vector<std::pair<std::string, std::shared_ptr<Object>>> inMemory;
     std::unordered_map<std::string, std::shared_ptr<Object>> cache;  // file (and data type) -> asset
+    std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Object>> lookups;  // found only
 };
 
 State& S() {
@@ -86,7 +87,8 @@ struct Candidate {
 bool SplitName(const std::string& fileName, std::string& stem, std::string& extension) {
     size_t best = 0;
     for (const auto& [ext, loader] : S().loaders) {
-        if (ext.size() > best && fileName.size() > ext.size() && EndsWithIgnoreCase(fileName, ext)) best = ext.size();
+        if (ext.size() > best && fileName.size() > ext.size() && EndsWithIgnoreCase(fileName, ext))
+            best = ext.size();
     }
     if (best == 0) return false;
     stem = fileName.substr(0, fileName.size() - best);
@@ -220,8 +222,8 @@ std::shared_ptr<Object> LoadCandidate(const Candidate& c, const std::string& pat
     return asset;
 }
 
-std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker& pick, std::type_index dataType,
-                               bool exact) {
+std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker& pick,
+                               std::type_index dataType, bool exact) {
     State& s = S();
     for (const auto& [p, asset] : s.inMemory) {
         if (exact ? p == path : EqualsIgnoreCase(p, path))
@@ -237,7 +239,8 @@ std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker&
             resourcePath += resourcePath.empty() ? c.stem : "/" + c.stem;
             std::shared_ptr<Object> asset;
             // A data record asked for by type: a plain JSON file first, then any loader.
-            if (dataType != typeid(void) && c.extension == ".json") asset = LoadCandidate(c, resourcePath, dataType);
+            if (dataType != typeid(void) && c.extension == ".json")
+                asset = LoadCandidate(c, resourcePath, dataType);
             if (auto o = asset ? pick(asset) : nullptr) return o;
             asset = LoadCandidate(c, resourcePath, typeid(void));
             if (auto o = asset ? pick(asset) : nullptr) return o;
@@ -252,9 +255,12 @@ void ResetRun() {
     // Move out first: a template's destructor may touch resources.
     auto cache = std::move(s.cache);
     auto inMemory = std::move(s.inMemory);
+    auto lookups = std::move(s.lookups);
     s.cache.clear();
     s.inMemory.clear();
+    s.lookups.clear();
     s.root.reset();
+    lookups.clear();
     cache.clear();
     inMemory.clear();
 }
@@ -286,15 +292,22 @@ const int kBuiltInLoaders = [] {
 
 }  // namespace
 
-std::shared_ptr<Object> Resources::Find(const std::string& path, const Picker& pick, std::type_index dataType) {
+std::shared_ptr<Object> Resources::Find(const std::string& path, const Picker& pick, std::type_index dataType,
+                                        std::type_index lookupKey) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (auto o = FindIn(path, pick, dataType, true)) return o;
-    return FindIn(path, pick, dataType, false);
+    const bool remember = lookupKey != typeid(void);
+    if (remember)
+        if (auto it = s.lookups.find({path, lookupKey}); it != s.lookups.end()) return it->second;
+    std::shared_ptr<Object> found = FindIn(path, pick, dataType, true);
+    if (!found) found = FindIn(path, pick, dataType, false);
+    // Misses are not remembered: an in-memory asset may be added later.
+    if (found && remember) s.lookups[{path, lookupKey}] = found;
+    return found;
 }
 
 std::vector<std::shared_ptr<Object>> Resources::FindAll(const std::string& folder, const Picker& pick,
-                                                       std::type_index dataType) {
+                                                        std::type_index dataType) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     std::vector<std::pair<std::string, std::shared_ptr<Object>>> found;
@@ -320,7 +333,8 @@ std::vector<std::shared_ptr<Object>> Resources::FindAll(const std::string& folde
             if (o) found.emplace_back(resourcePath, o);
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::shared_ptr<Object>> out;
     for (size_t i = 0; i < found.size(); ++i) {
         // One asset per object even when several files name it.
@@ -353,6 +367,7 @@ std::shared_ptr<Object> Resources::LoadDataFile(const std::string& relativePath)
 void Resources::SetRoot(fs::path resourcesFolder) {
     std::lock_guard lock(S().mutex);
     S().root = std::move(resourcesFolder);
+    S().lookups.clear();
 }
 
 fs::path Resources::Root() {
@@ -362,15 +377,21 @@ fs::path Resources::Root() {
     return fs::path(TIBBY_DATA_DIR) / "Resources";
 }
 
-fs::path Resources::DataRoot() { return Root().parent_path(); }
+fs::path Resources::DataRoot() {
+    return Root().parent_path();
+}
 
 void Resources::AddInMemory(const std::string& path, std::shared_ptr<Object> asset) {
     if (!asset) throw ArgumentNullException("AddInMemory needs an asset");
     std::lock_guard lock(S().mutex);
     S().inMemory.emplace_back(Join(Split(path), Split(path).size()), std::move(asset));
+    // An exact match may now win over a remembered case-insensitive one.
+    S().lookups.clear();
 }
 
-void Resources::Reset() { ResetRun(); }
+void Resources::Reset() {
+    ResetRun();
+}
 
 int Resources::RegisterLoader(std::string extension, Loader loader) {
     for (char& c : extension) c = Lower(c);
@@ -381,22 +402,24 @@ int Resources::RegisterLoader(std::string extension, Loader loader) {
 }
 
 int Resources::RegisterDataAsset(std::string typeName, std::type_index type,
-                                 std::function<std::shared_ptr<DataAsset>()> create) {
-    std::lock_guard lock(S().mutex);
-    S().dataByType[type] = create;
-    S().dataByName[std::move(typeName)] = std::move(create);
-    return static_cast<int>(S().dataByName.size());
+                                 std::function<std::unique_ptr<DataAsset>()> create) {
+    {
+        std::lock_guard lock(S().mutex);
+        S().dataByType[type] = create;
+    }
+    // The shared registry of data-asset types, so ENGINE_REGISTER(DataAssetRegistry, ...) works too.
+    DataAssetRegistry::Instance().Register(std::move(typeName), std::move(create));
+    return 0;
 }
 
-void Resources::EnsureDataAssetFactory(std::type_index type, std::function<std::shared_ptr<DataAsset>()> create) {
+void Resources::EnsureDataAssetFactory(std::type_index type,
+                                       std::function<std::unique_ptr<DataAsset>()> create) {
     std::lock_guard lock(S().mutex);
     S().dataByType.try_emplace(type, std::move(create));
 }
 
 std::shared_ptr<DataAsset> Resources::CreateDataAsset(const std::string& typeName) {
-    std::lock_guard lock(S().mutex);
-    auto it = S().dataByName.find(typeName);
-    return it == S().dataByName.end() ? nullptr : it->second();
+    return std::shared_ptr<DataAsset>(DataAssetRegistry::Instance().Create(typeName));
 }
 
 std::shared_ptr<DataAsset> Resources::CreateDataAsset(std::type_index type) {

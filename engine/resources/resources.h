@@ -21,9 +21,13 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
 #include "engine/resources/assets.h"
 
 namespace engine {
+
+// Data-asset types by name (ENGINE_DATA_ASSET registers here).
+using DataAssetRegistry = Registry<DataAsset>;
 
 class Resources {
 public:
@@ -32,11 +36,13 @@ public:
     using Picker = std::function<std::shared_ptr<Object>(const std::shared_ptr<Object>& asset)>;
     // Makes an asset from a file; null (and a logged error) when it cannot.
     // `path` is the resource path ("Sprites/Coin"), `file` the file on disk.
-    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file, const std::string& path)>;
+    using Loader =
+        std::function<std::shared_ptr<Object>(const std::filesystem::path& file, const std::string& path)>;
 
     template <class T>
     static Ref<T> Load(const std::string& path) {
-        return Ref<T>(std::static_pointer_cast<T>(Find(path, PickerFor<T>(), DataAssetMaker<T>())));
+        return Ref<T>(
+            std::static_pointer_cast<T>(Find(path, PickerFor<T>(), DataAssetMaker<T>(), typeid(T))));
     }
     // The folder's assets of that type (not sub-folders), sorted by path.
     template <class T>
@@ -48,8 +54,11 @@ public:
     }
 
     // Type-erased load (scene references): the first candidate the picker accepts.
+    // `dataType`: a DataAsset type a plain JSON file may be read into. `lookupKey`:
+    // remembers the answer for (path, key) so repeated loads skip the folder scan.
     static std::shared_ptr<Object> Find(const std::string& path, const Picker& pick,
-                                        std::type_index dataType = typeid(void));
+                                        std::type_index dataType = typeid(void),
+                                        std::type_index lookupKey = typeid(void));
     static std::vector<std::shared_ptr<Object>> FindAll(const std::string& folder, const Picker& pick,
                                                         std::type_index dataType = typeid(void));
     // A file under the data root with its extension ("data:Anim/Bird.controller"), cached.
@@ -70,7 +79,7 @@ public:
     static int RegisterLoader(std::string extension, Loader loader);
     // Data records by registered type name (ENGINE_DATA_ASSET).
     static int RegisterDataAsset(std::string typeName, std::type_index type,
-                                 std::function<std::shared_ptr<DataAsset>()> create);
+                                 std::function<std::unique_ptr<DataAsset>()> create);
     static std::shared_ptr<DataAsset> CreateDataAsset(const std::string& typeName);
     static std::shared_ptr<DataAsset> CreateDataAsset(std::type_index type);
 
@@ -97,13 +106,15 @@ private:
     static std::type_index DataAssetMaker() {
         if constexpr (std::is_base_of_v<DataAsset, T> && !std::is_same_v<DataAsset, T> &&
                       std::is_default_constructible_v<T>) {
-            EnsureDataAssetFactory(typeid(T), [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); });
+            EnsureDataAssetFactory(typeid(T),
+                                   [] { return std::unique_ptr<DataAsset>(std::make_unique<T>()); });
             return typeid(T);
         } else {
             return typeid(void);
         }
     }
-    static void EnsureDataAssetFactory(std::type_index type, std::function<std::shared_ptr<DataAsset>()> create);
+    static void EnsureDataAssetFactory(std::type_index type,
+                                       std::function<std::unique_ptr<DataAsset>()> create);
 };
 
 }  // namespace engine
@@ -111,12 +122,12 @@ private:
 #define ENGINE_RESOURCES_CAT2(a, b) a##b
 #define ENGINE_RESOURCES_CAT(a, b) ENGINE_RESOURCES_CAT2(a, b)
 // ENGINE_DATA_ASSET(Zell::ZellSettingsData, "Zell::ZellSettingsData");  at namespace scope in a .cpp
-#define ENGINE_DATA_ASSET(Type, Name)                                                              \
-    [[maybe_unused]] static const int ENGINE_RESOURCES_CAT(engineDataAsset_, __COUNTER__) =      \
-        ::engine::Resources::RegisterDataAsset(Name, typeid(Type), [] {                           \
-            return std::shared_ptr<::engine::DataAsset>(std::make_shared<Type>());                \
+#define ENGINE_DATA_ASSET(Type, Name)                                                       \
+    [[maybe_unused]] static const int ENGINE_RESOURCES_CAT(engineDataAsset_, __COUNTER__) = \
+        ::engine::Resources::RegisterDataAsset(Name, typeid(Type), [] {                     \
+            return std::unique_ptr<::engine::DataAsset>(std::make_unique<Type>());          \
         })
 // ENGINE_RESOURCE_LOADER(".png", &LoadSpriteFile);  at namespace scope in a .cpp
-#define ENGINE_RESOURCE_LOADER(Extension, Fn)                                                      \
+#define ENGINE_RESOURCE_LOADER(Extension, Fn)                                                    \
     [[maybe_unused]] static const int ENGINE_RESOURCES_CAT(engineResourceLoader_, __COUNTER__) = \
         ::engine::Resources::RegisterLoader(Extension, Fn)

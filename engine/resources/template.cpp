@@ -1,4 +1,5 @@
 #include "engine/base/log.h"
+#include "engine/base/main_thread.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_ops.h"
@@ -23,8 +24,15 @@ Template::Template(std::shared_ptr<SceneObject> root, bool rootActive)
 }
 
 Template::~Template() {
-    // References between prototype objects would otherwise keep them alive as cycles.
-    Guarded([&] { ClearPrototypeReferences(*m_Root); });
+    // Destroying takes the prototype's components out of the frame loop's
+    // lists (they were never awake, so no hook runs) and clears their
+    // references, which could otherwise keep the prototype alive as cycles.
+    Guarded([&] {
+        if (MainThread::IsCurrent() && !m_Root->IsDestroyed())
+            DestroyImmediate(*m_Root);
+        else
+            ClearPrototypeReferences(*m_Root);
+    });
 }
 
 namespace data {
@@ -40,9 +48,16 @@ std::shared_ptr<Template> BuildTemplate(const nlohmann::ordered_json& json, cons
         o->SetName(name);
         return o;
     });
-    std::shared_ptr<SceneObject> root = builder.Build(json);
-    if (!root) return nullptr;
-    builder.ResolveReferences();
+    std::shared_ptr<SceneObject> root;
+    try {
+        root = builder.Build(json);
+        if (!root) return nullptr;
+        builder.ResolveReferences();
+    } catch (...) {
+        // A half-built prototype must not stay in the frame loop's lists.
+        for (const auto& r : builder.Roots()) DestroyImmediate(*r);
+        throw;
+    }
     bool active = root->ActiveSelf();
     // Kept inactive so that nothing ever wakes the prototype itself.
     root->SetActive(false);

@@ -62,6 +62,8 @@ Yield Routine::Current() const {
     return m_Handle.promise().current;
 }
 
-void Routine::Reset() { throw NotSupportedException("Routine does not support Reset"); }
+void Routine::Reset() {
+    throw NotSupportedException("Routine does not support Reset");
+}
 
 }  // namespace engine

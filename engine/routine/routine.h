@@ -94,6 +94,8 @@ public:
     // What the last step yielded.
     virtual Yield Current() const = 0;
     virtual void Reset() = 0;
+    // The current yield without a copy, when the enumerator keeps one (engine use).
+    virtual const Yield* CurrentPtr() const { return nullptr; }
 };
 
 // A wait object with a keep-waiting test: MoveNext() returns KeepWaiting(),
@@ -113,10 +115,10 @@ public:
 
     struct promise_type {
         promise_type* root = this;
-        Handle leaf;                        // root only: the innermost frame to resume
-        bool transfer = false;              // root only: leaf changed, resume it in the same step
-        std::coroutine_handle<> parent;     // set while running as a child
-        Yield current;                      // root only
+        Handle leaf;                     // root only: the innermost frame to resume
+        bool transfer = false;           // root only: leaf changed, resume it in the same step
+        std::coroutine_handle<> parent;  // set while running as a child
+        Yield current;                   // root only
         std::exception_ptr exception;
 
         Routine get_return_object() {
@@ -176,6 +178,7 @@ public:
     // Resumes the innermost running frame; an exception thrown by the body comes out here.
     bool MoveNext() override;
     Yield Current() const override;
+    const Yield* CurrentPtr() const override { return m_Handle ? &m_Handle.promise().current : nullptr; }
     // Throws NotSupportedException.
     void Reset() override;
 

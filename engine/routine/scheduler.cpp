@@ -1,5 +1,6 @@
 #include "engine/routine/scheduler.h"
 
+#include <deque>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -11,7 +12,17 @@
 namespace engine {
 namespace {
 
-enum class WaitKind : uint8_t { NextFrame, Seconds, Realtime, EndOfFrame, Fixed, Until, While, Handle, Async };
+enum class WaitKind : uint8_t {
+    NextFrame,
+    Seconds,
+    Realtime,
+    EndOfFrame,
+    Fixed,
+    Until,
+    While,
+    Handle,
+    Async
+};
 
 struct Slot {
     std::vector<std::shared_ptr<IEnumerator>> stack;  // [0] is the routine itself
@@ -31,7 +42,8 @@ struct Slot {
 };
 
 struct State {
-    std::vector<Slot> slots;
+    // A deque keeps slots in place while a step or a predicate starts new routines.
+    std::deque<Slot> slots;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;  // start order; dead entries swept after a pass
     uint32_t dead = 0;
@@ -102,7 +114,9 @@ void SetWait(uint32_t idx, const Yield& y) {
     slot.operation.Reset();
     const auto& v = y.Get();
     switch (v.index()) {
-        case 0: slot.wait = WaitKind::NextFrame; break;
+        case 0:
+            slot.wait = WaitKind::NextFrame;
+            break;
         case 1:
             slot.wait = WaitKind::Seconds;
             slot.until = Time::Driver::FrameElapsed() + std::get<WaitForSeconds>(v).seconds;
@@ -111,8 +125,12 @@ void SetWait(uint32_t idx, const Yield& y) {
             slot.wait = WaitKind::Realtime;
             slot.until = Time::Driver::RealTime() + std::get<WaitForSecondsRealtime>(v).seconds;
             break;
-        case 3: slot.wait = WaitKind::EndOfFrame; break;
-        case 4: slot.wait = WaitKind::Fixed; break;
+        case 3:
+            slot.wait = WaitKind::EndOfFrame;
+            break;
+        case 4:
+            slot.wait = WaitKind::Fixed;
+            break;
         case 5:
             slot.wait = WaitKind::Until;
             slot.predicate = std::get<WaitUntil>(v).predicate;
@@ -131,7 +149,9 @@ void SetWait(uint32_t idx, const Yield& y) {
             slot.operation = std::get<Ref<AsyncOperation>>(v);
             slot.targetDoneAtYield = !slot.operation || slot.operation->IsDone();
             break;
-        default: slot.wait = WaitKind::NextFrame; break;
+        default:
+            slot.wait = WaitKind::NextFrame;
+            break;
     }
 }
 
@@ -159,14 +179,19 @@ void StepSlot(uint32_t idx) {
             }
             continue;
         }
-        Yield y = top->Current();
-        if (const auto* nested = std::get_if<std::shared_ptr<IEnumerator>>(&y.Get())) {
+        Yield copy;
+        const Yield* y = top->CurrentPtr();
+        if (!y) {
+            copy = top->Current();
+            y = &copy;
+        }
+        if (const auto* nested = std::get_if<std::shared_ptr<IEnumerator>>(&y->Get())) {
             if (*nested) {
                 slot.stack.push_back(*nested);
                 continue;
             }
         }
-        SetWait(idx, y);
+        SetWait(idx, *y);
         break;
     }
     Slot& slot = s.slots[idx];
@@ -177,13 +202,17 @@ void StepSlot(uint32_t idx) {
 bool Due(Slot& slot, RoutineScheduler::Pass pass, bool& threw) {
     State& s = S();
     switch (pass) {
-        case RoutineScheduler::Pass::Fixed: return slot.wait == WaitKind::Fixed;
-        case RoutineScheduler::Pass::EndOfFrame: return slot.wait == WaitKind::EndOfFrame;
-        case RoutineScheduler::Pass::Main: break;
+        case RoutineScheduler::Pass::Fixed:
+            return slot.wait == WaitKind::Fixed;
+        case RoutineScheduler::Pass::EndOfFrame:
+            return slot.wait == WaitKind::EndOfFrame;
+        case RoutineScheduler::Pass::Main:
+            break;
     }
     int frame = Time::FrameCount();
     switch (slot.wait) {
-        case WaitKind::NextFrame: return frame > slot.frame;
+        case WaitKind::NextFrame:
+            return frame > slot.frame;
         case WaitKind::Seconds:
             return frame > slot.frame && Time::Driver::FrameElapsed() + kTimeTolerance >= slot.until;
         case WaitKind::Realtime:
@@ -192,14 +221,20 @@ bool Due(Slot& slot, RoutineScheduler::Pass pass, bool& threw) {
         case WaitKind::While: {
             if (s.mainPhase <= slot.phase) return false;
             if (!slot.predicate) return true;
+            bool until = slot.wait == WaitKind::Until;
+            // Marked running so a predicate that stops its own routine does not free itself mid-call.
+            slot.running = true;
+            bool value = false;
             try {
-                bool value = slot.predicate();
-                return slot.wait == WaitKind::Until ? value : !value;
+                value = slot.predicate();
             } catch (...) {
                 LogException(std::current_exception());
                 threw = true;
-                return false;
             }
+            slot.running = false;
+            if (slot.stopRequested) threw = true;
+            if (threw) return false;
+            return until ? value : !value;
         }
         case WaitKind::Handle:
             if (slot.targetDoneAtYield) return frame > slot.frame;
@@ -207,7 +242,8 @@ bool Due(Slot& slot, RoutineScheduler::Pass pass, bool& threw) {
         case WaitKind::Async:
             if (slot.targetDoneAtYield) return frame > slot.frame;
             return !slot.operation || slot.operation->IsDone();
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -309,14 +345,18 @@ void RoutineScheduler::Run(Pass pass) {
     Sweep();
 }
 
-int& RoutineScheduler::HostRoutineCount(Component& host) { return host.m_RoutineCount; }
+int& RoutineScheduler::HostRoutineCount(Component& host) {
+    return host.m_RoutineCount;
+}
 
-int RoutineScheduler::RunningCount() { return S().running; }
+int RoutineScheduler::RunningCount() {
+    return S().running;
+}
 
 void RoutineScheduler::Reset() {
     State& s = S();
     // Hosts may already be gone: drop the frames without touching them.
-    std::vector<Slot> slots = std::move(s.slots);
+    std::deque<Slot> slots = std::move(s.slots);
     s = State{};
     for (auto& slot : slots) slot.host = nullptr;
     slots.clear();

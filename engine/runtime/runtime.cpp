@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
@@ -14,6 +13,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/formats/culture.h"
 #include "engine/math/random.h"
 #include "engine/routine/scheduler.h"
 #include "engine/scene/scene.h"
@@ -79,7 +79,8 @@ int FrameHooks::Register(FramePhase phase, std::function<void()> hook, int order
     static int nextId = 1;
     auto& list = HooksOf(phase);
     int id = nextId++;
-    auto it = std::upper_bound(list.begin(), list.end(), order, [](int o, const FrameHook& x) { return o < x.order; });
+    auto it = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const FrameHook& x) { return o < x.order; });
     list.insert(it, FrameHook{id, order, std::move(hook)});
     return id;
 }
@@ -107,7 +108,8 @@ void Runtime::RunWave(StartupWave wave) {
     std::vector<Startup> list;
     for (auto& s : Startups())
         if (s.wave == wave) list.push_back(s);
-    std::stable_sort(list.begin(), list.end(), [](const Startup& a, const Startup& b) { return a.name < b.name; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Startup& a, const Startup& b) { return a.name < b.name; });
     for (auto& s : list) Guarded(s.fn);
 }
 
@@ -115,7 +117,8 @@ void Runtime::RunWave(StartupWave wave) {
 
 Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     if (g_Current) throw InvalidOperationException("Only one Runtime can exist at a time");
-    if (!(m_Options.fixedDelta > 0)) throw ArgumentOutOfRangeException("RuntimeOptions.fixedDelta must be positive");
+    if (!(m_Options.fixedDelta > 0))
+        throw ArgumentOutOfRangeException("RuntimeOptions.fixedDelta must be positive");
     g_Current = this;
     MainThread::SetCurrent();
     StaticResets::RunAll();
@@ -127,6 +130,12 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     Log::SetFrameSource([] { return Time::FrameCount(); });
     Clock::SetCurrent(m_Options.clock);
     Random::Seed(m_Options.seed);
+    if (const Culture* culture = Culture::Find(m_Options.culture)) {
+        Culture::SetCurrent(*culture);
+    } else {
+        Log::Error("Unknown culture '" + m_Options.culture + "'; using the invariant culture");
+        Culture::SetCurrent(Culture::Invariant());
+    }
 
     AppConfig app;
     app.platform = m_Options.platform;
@@ -159,7 +168,8 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
         net::ClearReachability();
 
     SceneManager::SetScenesFolder((m_Options.dataRoot / "scenes").string());
-    SceneManager::SetBuildList(m_Options.buildList ? *m_Options.buildList : ReadBuildList(m_Options.dataRoot));
+    SceneManager::SetBuildList(m_Options.buildList ? *m_Options.buildList
+                                                   : ReadBuildList(m_Options.dataRoot));
     SceneManager::SetLoadFrames(m_Options.loadFrames);
     FrameHooks::Run(FramePhase::RuntimeStarted);
 }
@@ -189,7 +199,9 @@ Runtime& Runtime::Current() {
     return *g_Current;
 }
 
-Runtime* Runtime::CurrentOrNull() { return g_Current; }
+Runtime* Runtime::CurrentOrNull() {
+    return g_Current;
+}
 
 // ---- running ----
 
@@ -198,7 +210,8 @@ void Runtime::Start() {
     m_Started = true;
     RunWave(StartupWave::CodeLoaded);
     RunWave(StartupWave::BeforeFirstScene);
-    if (SceneManager::SceneCountInBuild() > 0) SceneManager::LoadNow(SceneManager::NameOfBuildIndex(0), LoadMode::Single);
+    if (SceneManager::SceneCountInBuild() > 0)
+        SceneManager::LoadNow(SceneManager::NameOfBuildIndex(0), LoadMode::Single);
     RunWave(StartupWave::AfterFirstScene);
 }
 
@@ -306,7 +319,9 @@ bool Runtime::RunUntil(const std::function<bool()>& pred, float limitSeconds, fl
     }
 }
 
-void Runtime::Quit() { m_QuitRequested = true; }
+void Runtime::Quit() {
+    m_QuitRequested = true;
+}
 
 void Runtime::DoQuit() {
     m_Quit = true;
@@ -317,7 +332,11 @@ void Runtime::DoQuit() {
     detail::ProcessDestroyQueue();
 }
 
-void Runtime::SetApplicationPaused(bool paused) { m_AppEvents.emplace_back(true, paused); }
-void Runtime::SetApplicationFocus(bool focused) { m_AppEvents.emplace_back(false, focused); }
+void Runtime::SetApplicationPaused(bool paused) {
+    m_AppEvents.emplace_back(true, paused);
+}
+void Runtime::SetApplicationFocus(bool focused) {
+    m_AppEvents.emplace_back(false, focused);
+}
 
 }  // namespace engine

@@ -45,6 +45,7 @@ struct RuntimeOptions {
     std::string appVersion = "1.0";
     // Unset: derived from $LANG.
     std::optional<engine::SystemLanguage> systemLanguage;
+    // "en-US", "ru-RU", "de-DE"; "" for the invariant culture.
     std::string culture = "en-US";
     // Unset: a SystemClock. A FakeClock advances with each Step by the raw delta.
     std::shared_ptr<Clock> clock;
@@ -68,16 +69,16 @@ struct RuntimeOptions {
 // Engine areas plug into the frame here (registered once per process with
 // ENGINE_FRAME_HOOK; each hook reads its own state).
 enum class FramePhase {
-    RuntimeStarted,   // end of the Runtime constructor
-    FrameStart,       // step 0, after the main-thread queue and pause/focus events
-    Input,            // step 1
-    FixedStep,        // step 2, inside each fixed step after fixed tweens: physics
-    FixedCallbacks,   // step 2, buffered trigger and collision callbacks
-    Animation,        // step 6
-    Particles,        // step 9
-    Render,           // step 11: layout, cameras, canvases
-    Overlay,          // step 11, after OnOverlayGUI
-    Teardown,         // Runtime destructor, before the static resets
+    RuntimeStarted,  // end of the Runtime constructor
+    FrameStart,      // step 0, after the main-thread queue and pause/focus events
+    Input,           // step 1
+    FixedStep,       // step 2, inside each fixed step after fixed tweens: physics
+    FixedCallbacks,  // step 2, buffered trigger and collision callbacks
+    Animation,       // step 6
+    Particles,       // step 9
+    Render,          // step 11: layout, cameras, canvases
+    Overlay,         // step 11, after OnOverlayGUI
+    Teardown,        // Runtime destructor, before the static resets
     Count
 };
 
@@ -148,9 +149,9 @@ private:
 #define ENGINE_STARTUP_CAT2(a, b) a##b
 #define ENGINE_STARTUP_CAT(a, b) ENGINE_STARTUP_CAT2(a, b)
 // ENGINE_STARTUP(BeforeFirstScene, "Zell.Settings", &LoadSettings);  at namespace scope in a .cpp
-#define ENGINE_STARTUP(Wave, Name, Fn)                                                     \
+#define ENGINE_STARTUP(Wave, Name, Fn)                                                  \
     [[maybe_unused]] static const int ENGINE_STARTUP_CAT(engineStartup_, __COUNTER__) = \
         ::engine::Runtime::RegisterStartup(::engine::StartupWave::Wave, Name, Fn)
-#define ENGINE_FRAME_HOOK(Phase, Fn)                                                         \
+#define ENGINE_FRAME_HOOK(Phase, Fn)                                                      \
     [[maybe_unused]] static const int ENGINE_STARTUP_CAT(engineFrameHook_, __COUNTER__) = \
         ::engine::FrameHooks::Register(::engine::FramePhase::Phase, Fn)

@@ -1,10 +1,9 @@
 #include "engine/scene/scene.h"
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
-#include <algorithm>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -55,9 +54,15 @@ int SceneStore::NewScene(const std::string& name, int buildIndex, bool kept) {
     return h;
 }
 
-std::vector<int>& SceneStore::Loaded() { return S().loaded; }
-int SceneStore::Active() { return S().active; }
-void SceneStore::SetActive(int handle) { S().active = handle; }
+std::vector<int>& SceneStore::Loaded() {
+    return S().loaded;
+}
+int SceneStore::Active() {
+    return S().active;
+}
+void SceneStore::SetActive(int handle) {
+    S().active = handle;
+}
 
 int SceneStore::Kept() {
     auto& s = S();
@@ -65,9 +70,15 @@ int SceneStore::Kept() {
     return s.kept;
 }
 
-int SceneStore::KeptIfAny() { return S().kept; }
-void SceneStore::SetBuildTarget(int handle) { S().buildTarget = handle; }
-int SceneStore::BuildTarget() { return S().buildTarget; }
+int SceneStore::KeptIfAny() {
+    return S().kept;
+}
+void SceneStore::SetBuildTarget(int handle) {
+    S().buildTarget = handle;
+}
+int SceneStore::BuildTarget() {
+    return S().buildTarget;
+}
 
 int SceneStore::SceneForNewObjects() {
     auto& s = S();
@@ -106,7 +117,9 @@ void SceneStore::SetSceneOfSubtree(SceneObject& object, int handle) {
     for (auto& ch : object.m_Children) SetSceneOfSubtree(*ch, handle);
 }
 
-void SceneStore::Reset() { S() = StoreState{}; }
+void SceneStore::Reset() {
+    S() = StoreState{};
+}
 
 // ---- scene handle ----
 
@@ -121,7 +134,9 @@ int Scene::BuildIndex() const {
     return d ? d->buildIndex : -1;
 }
 
-bool Scene::IsValid() const { return SceneStore::Get(m_Handle) != nullptr; }
+bool Scene::IsValid() const {
+    return SceneStore::Get(m_Handle) != nullptr;
+}
 
 bool Scene::IsLoaded() const {
     SceneData* d = SceneStore::Get(m_Handle);
@@ -197,7 +212,9 @@ ManagerState& M() {
     return m;
 }
 
-void NotInBuild(const std::string& name) { Log::Error("Scene '" + name + "' is not in the build list."); }
+void NotInBuild(const std::string& name) {
+    Log::Error("Scene '" + name + "' is not in the build list.");
+}
 
 std::vector<SceneObject*> RootsOf(int handle) {
     std::vector<SceneObject*> out;
@@ -293,7 +310,9 @@ Ref<AsyncOperation> Enqueue(PendingOp op) {
 
 }  // namespace
 
-Scene SceneManager::ActiveScene() { return Scene(SceneStore::Active()); }
+Scene SceneManager::ActiveScene() {
+    return Scene(SceneStore::Active());
+}
 
 bool SceneManager::SetActiveScene(Scene scene) {
     SceneData* d = SceneStore::Get(scene.Handle());
@@ -305,7 +324,9 @@ bool SceneManager::SetActiveScene(Scene scene) {
     return true;
 }
 
-int SceneManager::SceneCount() { return static_cast<int>(SceneStore::Loaded().size()); }
+int SceneManager::SceneCount() {
+    return static_cast<int>(SceneStore::Loaded().size());
+}
 
 Scene SceneManager::GetSceneAt(int index) {
     auto& l = SceneStore::Loaded();
@@ -320,7 +341,9 @@ Scene SceneManager::GetSceneByName(const std::string& name) {
     return {};
 }
 
-int SceneManager::SceneCountInBuild() { return static_cast<int>(M().buildList.size()); }
+int SceneManager::SceneCountInBuild() {
+    return static_cast<int>(M().buildList.size());
+}
 
 int SceneManager::BuildIndexOf(const std::string& name) {
     auto& b = M().buildList;
@@ -335,8 +358,12 @@ std::string SceneManager::NameOfBuildIndex(int index) {
     return b[static_cast<size_t>(index)];
 }
 
-const std::vector<std::string>& SceneManager::BuildList() { return M().buildList; }
-void SceneManager::SetBuildList(std::vector<std::string> names) { M().buildList = std::move(names); }
+const std::vector<std::string>& SceneManager::BuildList() {
+    return M().buildList;
+}
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+    M().buildList = std::move(names);
+}
 
 bool SceneManager::LoadScene(const std::string& name, LoadMode mode) {
     int index = BuildIndexOf(name);
@@ -420,8 +447,8 @@ void SceneManager::KeepAcrossLoads(SceneObject& object) {
     SceneObject* root = &object;
     if (object.Parent()) {
         root = &object.Root();
-        Log::Warning("KeepAcrossLoads: '" + object.Name() + "' is not a root object; its root '" + root->Name() +
-                     "' is kept");
+        Log::Warning("KeepAcrossLoads: '" + object.Name() + "' is not a root object; its root '" +
+                     root->Name() + "' is kept");
     }
     int kept = SceneStore::Kept();
     if (root->SceneHandle() == kept) return;
@@ -431,15 +458,29 @@ void SceneManager::KeepAcrossLoads(SceneObject& object) {
     SceneStore::AddRoot(kept, std::move(self));
 }
 
-Scene SceneManager::KeptScene() { return Scene(SceneStore::KeptIfAny()); }
+Scene SceneManager::KeptScene() {
+    return Scene(SceneStore::KeptIfAny());
+}
 
-Event<Scene, LoadMode>& SceneManager::SceneLoaded() { return M().loaded; }
-Event<Scene>& SceneManager::SceneUnloaded() { return M().unloaded; }
-Event<Scene, Scene>& SceneManager::ActiveSceneChanged() { return M().activeChanged; }
+Event<Scene, LoadMode>& SceneManager::SceneLoaded() {
+    return M().loaded;
+}
+Event<Scene>& SceneManager::SceneUnloaded() {
+    return M().unloaded;
+}
+Event<Scene, Scene>& SceneManager::ActiveSceneChanged() {
+    return M().activeChanged;
+}
 
-void SceneManager::SetLoadFrames(int frames) { M().loadFrames = std::max(0, frames); }
-int SceneManager::LoadFrames() { return M().loadFrames; }
-void SceneManager::SetScenesFolder(std::string folder) { M().scenesFolder = std::move(folder); }
+void SceneManager::SetLoadFrames(int frames) {
+    M().loadFrames = std::max(0, frames);
+}
+int SceneManager::LoadFrames() {
+    return M().loadFrames;
+}
+void SceneManager::SetScenesFolder(std::string folder) {
+    M().scenesFolder = std::move(folder);
+}
 
 void SceneManager::ProcessFrameBoundary() {
     auto& ops = M().ops;
@@ -477,7 +518,9 @@ void SceneManager::LoadNow(const std::string& name, LoadMode mode) {
         ActivateAdditive(name, index);
 }
 
-bool SceneManager::HasPendingOperations() { return !M().ops.empty(); }
+bool SceneManager::HasPendingOperations() {
+    return !M().ops.empty();
+}
 
 void SceneManager::UnloadAll(bool raiseEvents) {
     std::vector<int> scenes = SceneStore::Loaded();
@@ -507,7 +550,11 @@ void SceneRegistry::Register(const std::string& name, Builder builder) {
     if (SceneManager::BuildIndexOf(name) < 0) M().buildList.push_back(name);
 }
 
-bool SceneRegistry::Has(const std::string& name) { return M().builders.count(name) > 0; }
-void SceneRegistry::Clear() { M().builders.clear(); }
+bool SceneRegistry::Has(const std::string& name) {
+    return M().builders.count(name) > 0;
+}
+void SceneRegistry::Clear() {
+    M().builders.clear();
+}
 
 }  // namespace engine

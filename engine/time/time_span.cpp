@@ -19,6 +19,14 @@ TimeSpan FromUnits(double value, int64_t ticksPerUnit) {
 
 }  // namespace
 
+void TimeSpan::ThrowOverflow() {
+    throw OverflowException("TimeSpan overflowed because the duration is too long.");
+}
+
+TimeSpan operator*(TimeSpan a, double k) {
+    return FromUnits(static_cast<double>(a.Ticks()) * k, 1);
+}
+
 TimeSpan TimeSpan::FromDays(double days) {
     return FromUnits(days, TicksPerDay);
 }

@@ -42,32 +42,37 @@ public:
     constexpr double TotalMinutes() const { return static_cast<double>(m_Ticks) / TicksPerMinute; }
     constexpr double TotalSeconds() const { return static_cast<double>(m_Ticks) / TicksPerSecond; }
     constexpr double TotalMilliseconds() const { return static_cast<double>(m_Ticks) / TicksPerMillisecond; }
-    constexpr TimeSpan Duration() const { return TimeSpan(m_Ticks < 0 ? -m_Ticks : m_Ticks); }
-    constexpr TimeSpan Negate() const { return TimeSpan(-m_Ticks); }
+    // Each throws OverflowException where the ticks would not fit.
+    constexpr TimeSpan Duration() const { return m_Ticks < 0 ? Negate() : *this; }
+    constexpr TimeSpan Negate() const {
+        if (m_Ticks == INT64_MIN) ThrowOverflow();
+        return TimeSpan(-m_Ticks);
+    }
 
     // "[-][d.]hh:mm:ss[.fffffff]"
     std::string ToString() const;
 
-    constexpr TimeSpan operator-() const { return TimeSpan(-m_Ticks); }
-    constexpr TimeSpan& operator+=(TimeSpan o) {
-        m_Ticks += o.m_Ticks;
-        return *this;
+    constexpr TimeSpan operator-() const { return Negate(); }
+    constexpr TimeSpan& operator+=(TimeSpan o) { return *this = *this + o; }
+    constexpr TimeSpan& operator-=(TimeSpan o) { return *this = *this - o; }
+    friend constexpr TimeSpan operator+(TimeSpan a, TimeSpan b) {
+        int64_t r = 0;
+        if (__builtin_add_overflow(a.m_Ticks, b.m_Ticks, &r)) ThrowOverflow();
+        return TimeSpan(r);
     }
-    constexpr TimeSpan& operator-=(TimeSpan o) {
-        m_Ticks -= o.m_Ticks;
-        return *this;
+    friend constexpr TimeSpan operator-(TimeSpan a, TimeSpan b) {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(a.m_Ticks, b.m_Ticks, &r)) ThrowOverflow();
+        return TimeSpan(r);
     }
-    friend constexpr TimeSpan operator+(TimeSpan a, TimeSpan b) { return TimeSpan(a.m_Ticks + b.m_Ticks); }
-    friend constexpr TimeSpan operator-(TimeSpan a, TimeSpan b) { return TimeSpan(a.m_Ticks - b.m_Ticks); }
-    friend constexpr TimeSpan operator*(TimeSpan a, double k) {
-        return TimeSpan(static_cast<int64_t>(a.m_Ticks * k));
-    }
+    friend TimeSpan operator*(TimeSpan a, double k);
     friend constexpr double operator/(TimeSpan a, TimeSpan b) {
         return static_cast<double>(a.m_Ticks) / static_cast<double>(b.m_Ticks);
     }
     friend constexpr auto operator<=>(TimeSpan a, TimeSpan b) = default;
 
 private:
+    [[noreturn]] static void ThrowOverflow();
     int64_t m_Ticks = 0;
 };
 

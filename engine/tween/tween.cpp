@@ -197,6 +197,8 @@ void FireLoose(const Action<>& a) {
     } catch (const NullReferenceException&) {
     } catch (const std::exception& e) {
         Err("Tween callback failed: " + ExceptionText(e));
+    } catch (...) {
+        Err("Tween callback failed with an exception of unknown type");
     }
 }
 
@@ -520,8 +522,26 @@ void UpdateTop(Record& r, double dt) {
 
 struct PendingEvent {
     double time;
-    size_t item;
+    const Action<>* callback;  // an inserted callback, or
+    Record* child;             // a nested tween's completion
 };
+
+// What is still ahead of a sequence's playhead in its current (forward) loop,
+// nested sequences included, on the outer timeline.
+void CollectPending(Record& s, double offset, std::vector<PendingEvent>& out) {
+    if (Backward(s, s.completedLoops)) return;
+    for (auto& it : s.items) {
+        if (it.child == kNone) {
+            if (it.start > s.playhead || (s.loopStartPending && it.start == s.playhead))
+                out.push_back({offset + it.start, &it.callback, nullptr});
+            continue;
+        }
+        Record& c = At(it.child);
+        if (c.complete) continue;
+        if (c.kind == Kind::Sequence) CollectPending(c, offset + it.start + c.delay, out);
+        out.push_back({offset + it.start + it.span, nullptr, &c});
+    }
+}
 
 void ChildCompletionCallbacks(Record& c) {
     if (!c.startFired) {
@@ -537,30 +557,19 @@ void ChildCompletionCallbacks(Record& c) {
 // what was still ahead of the playhead, in time order.
 void CompleteSequence(Record& s) {
     std::vector<PendingEvent> pending;
-    if (!Backward(s, s.completedLoops)) {
-        for (size_t i = 0; i < s.items.size(); ++i) {
-            const Item& it = s.items[i];
-            if (it.child == kNone) {
-                if (it.start > s.playhead || (s.loopStartPending && it.start == s.playhead))
-                    pending.push_back({it.start, i});
-            } else if (!At(it.child).complete) {
-                pending.push_back({it.start + it.span, i});
-            }
-        }
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const PendingEvent& a, const PendingEvent& b) { return a.time < b.time; });
-    }
+    CollectPending(s, 0, pending);
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingEvent& a, const PendingEvent& b) { return a.time < b.time; });
     uint32_t epoch = s.epoch;
     auto stopped = [&] { return s.killed || s.epoch != epoch; };
     SetTimeSilently(s, FullDuration(s));
     Fire(s.onUpdate);
     if (stopped()) return;
     for (auto& p : pending) {
-        Item& it = s.items[p.item];
-        if (it.child == kNone)
-            Fire(it.callback);
+        if (p.callback)
+            Fire(*p.callback);
         else
-            ChildCompletionCallbacks(At(it.child));
+            ChildCompletionCallbacks(*p.child);
         if (stopped()) return;
     }
     Fire(s.onStepComplete);
@@ -708,6 +717,10 @@ Record* Building(const Sequence& s, const char* op) {
     if (!r || r->kind != Kind::Sequence) return nullptr;
     if (r->started) {
         Err(std::string(op) + ": a sequence cannot change once it has started");
+        return nullptr;
+    }
+    if (r->parent != kNone) {
+        Err(std::string(op) + ": a sequence inside another sequence cannot change");
         return nullptr;
     }
     return r;
@@ -1144,6 +1157,16 @@ void Advance(Pass pass) {
 
 void Reset() {
     auto& w = W();
+    if (w.inPass) {
+        // From inside a pass (a callback): kill quietly now, the pass's sweep frees them.
+        for (auto& rec : w.slots)
+            if (rec->live && !rec->killed) {
+                MarkKilled(*rec);
+                w.dirty[static_cast<int>(rec->update)] = true;
+            }
+        Settings::Reset();
+        return;
+    }
     for (auto& rec : w.slots)
         if (rec->live) *rec = Record{};
     w.freeSlots.clear();

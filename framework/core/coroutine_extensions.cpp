@@ -4,10 +4,12 @@
 
 namespace Zell {
 
-void CoroutineExtensions::Kill(engine::RoutineHandle handle) { CoroutineHandler::Stop(handle); }
+void CoroutineExtensions::Kill(engine::RoutineHandle handle) {
+    CoroutineHandler::Stop(handle);
+}
 
-engine::RoutineHandle CoroutineExtensions::OnComplete(engine::RoutineHandle target, const engine::Action<>& complete,
-                                                      bool bindOnScene) {
+engine::RoutineHandle CoroutineExtensions::OnComplete(engine::RoutineHandle target,
+                                                      const engine::Action<>& complete, bool bindOnScene) {
     return CoroutineHandler::Start(engine::Yield(target), complete, bindOnScene, false);
 }
 

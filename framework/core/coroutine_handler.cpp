@@ -64,9 +64,13 @@ void CoroutineHandler::Wait::ResetInstruction() {
 CoroutineHandler::WaitRealtime::WaitRealtime(float delay_)
     : delay(delay_), waitTime(engine::Time::UnscaledElapsed() + delay_) {}
 
-bool CoroutineHandler::WaitRealtime::MoveNext() { return engine::Time::UnscaledElapsed() < waitTime; }
+bool CoroutineHandler::WaitRealtime::MoveNext() {
+    return engine::Time::UnscaledElapsed() < waitTime;
+}
 
-void CoroutineHandler::WaitRealtime::Reset() { waitTime = engine::Time::UnscaledElapsed() + delay; }
+void CoroutineHandler::WaitRealtime::Reset() {
+    waitTime = engine::Time::UnscaledElapsed() + delay;
+}
 
 // ---- the host ----
 
@@ -74,9 +78,12 @@ void CoroutineHandler::ForThisScene::OnDestroy() {
     if (OnScene().Get() == this) OnScene().Reset();
 }
 
-engine::Ref<CoroutineHandler::ForThisScene> CoroutineHandler::coroutinesOnScene() { return OnScene(); }
+engine::Ref<CoroutineHandler::ForThisScene> CoroutineHandler::coroutinesOnScene() {
+    return OnScene();
+}
 
-engine::RoutineHandle CoroutineHandler::Start(std::shared_ptr<engine::IEnumerator> coroutine, bool bindOnScene) {
+engine::RoutineHandle CoroutineHandler::Start(std::shared_ptr<engine::IEnumerator> coroutine,
+                                              bool bindOnScene) {
     if (bindOnScene) {
         if (!OnScene()) {
             auto host = engine::SceneObject::Create("CoroutineOnScene");
@@ -88,8 +95,8 @@ engine::RoutineHandle CoroutineHandler::Start(std::shared_ptr<engine::IEnumerato
     return Instance()->StartCoroutine(std::move(coroutine));
 }
 
-engine::RoutineHandle CoroutineHandler::Start(engine::Yield instruction, engine::Action<> callback, bool bindOnScene,
-                                              bool repeating) {
+engine::RoutineHandle CoroutineHandler::Start(engine::Yield instruction, engine::Action<> callback,
+                                              bool bindOnScene, bool repeating) {
     return Start(InstructionCallback(std::move(instruction), std::move(callback), repeating), bindOnScene);
 }
 

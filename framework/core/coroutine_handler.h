@@ -47,9 +47,10 @@ public:
         float waitTime = 0;
     };
 
-    static engine::RoutineHandle Start(std::shared_ptr<engine::IEnumerator> coroutine, bool bindOnScene = false);
-    static engine::RoutineHandle Start(engine::Yield instruction, engine::Action<> callback, bool bindOnScene = true,
-                                       bool repeating = false);
+    static engine::RoutineHandle Start(std::shared_ptr<engine::IEnumerator> coroutine,
+                                       bool bindOnScene = false);
+    static engine::RoutineHandle Start(engine::Yield instruction, engine::Action<> callback,
+                                       bool bindOnScene = true, bool repeating = false);
     static engine::RoutineHandle StartOnScene(std::shared_ptr<engine::IEnumerator> coroutine);
 
     static void Stop(engine::RoutineHandle handle);
@@ -57,7 +58,8 @@ public:
     static void StopAllOnScene();
 
     static std::shared_ptr<engine::IEnumerator> InstructionCallback(engine::Yield instruction,
-                                                                    engine::Action<> callback, bool repeating);
+                                                                    engine::Action<> callback,
+                                                                    bool repeating);
 
     // The per-scene host, unset (or destroyed) when there is none.
     static engine::Ref<ForThisScene> coroutinesOnScene();

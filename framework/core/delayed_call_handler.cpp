@@ -34,8 +34,10 @@ engine::RoutineHandle DelayedCallHandler::InvokeRepeating(const engine::Action<>
     return CoroutineHandler::Start(DelayOf(repeat_rate, realtime), callback, !undestroyable, true);
 }
 
-engine::RoutineHandle DelayedCallHandler::DelayedCall(const engine::Action<>& callback, float t, bool undestroyable) {
-    return CoroutineHandler::Start(engine::Yield(engine::WaitForSecondsRealtime{t}), callback, !undestroyable, false);
+engine::RoutineHandle DelayedCallHandler::DelayedCall(const engine::Action<>& callback, float t,
+                                                      bool undestroyable) {
+    return CoroutineHandler::Start(engine::Yield(engine::WaitForSecondsRealtime{t}), callback, !undestroyable,
+                                   false);
 }
 
 engine::RoutineHandle DelayedCallHandler::DelayedCallScaled(const engine::Action<>& callback, float t,
@@ -43,6 +45,8 @@ engine::RoutineHandle DelayedCallHandler::DelayedCallScaled(const engine::Action
     return CoroutineHandler::Start(engine::Yield(engine::WaitForSeconds{t}), callback, !undestroyable, false);
 }
 
-void DelayedCallHandler::StopDelayedCall(engine::RoutineHandle call) { CoroutineHandler::Stop(call); }
+void DelayedCallHandler::StopDelayedCall(engine::RoutineHandle call) {
+    CoroutineHandler::Stop(call);
+}
 
 }  // namespace Zell

@@ -14,8 +14,9 @@ public:
         return Invoke(callback, time, realtime, undestroyable);
     }
     template <class Any>
-    static engine::RoutineHandle InvokeRepeating(const Any&, const engine::Action<>& callback, float repeat_rate,
-                                                 bool realtime = false, bool undestroyable = false) {
+    static engine::RoutineHandle InvokeRepeating(const Any&, const engine::Action<>& callback,
+                                                 float repeat_rate, bool realtime = false,
+                                                 bool undestroyable = false) {
         return InvokeRepeating(callback, repeat_rate, realtime, undestroyable);
     }
     static engine::RoutineHandle Invoke(const engine::Action<>& callback, float time, bool realtime = false,
@@ -23,7 +24,8 @@ public:
     static engine::RoutineHandle InvokeRepeating(const engine::Action<>& callback, float repeat_rate,
                                                  bool realtime = false, bool undestroyable = false);
 
-    static engine::RoutineHandle DelayedCall(const engine::Action<>& callback, float t, bool undestroyable = true);
+    static engine::RoutineHandle DelayedCall(const engine::Action<>& callback, float t,
+                                             bool undestroyable = true);
     static engine::RoutineHandle DelayedCallScaled(const engine::Action<>& callback, float t,
                                                    bool undestroyable = true);
     static void StopDelayedCall(engine::RoutineHandle call);

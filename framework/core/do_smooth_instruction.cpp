@@ -10,7 +10,10 @@ namespace Zell {
 
 DoSmoothInstruction::DoSmoothInstruction(float current_, float target_, float duration,
                                          engine::Action<float> onChange)
-    : startValue(current_, 0, 0), current(current_, 0, 0), target(target_, 0, 0), changeFloat(std::move(onChange)) {
+    : startValue(current_, 0, 0),
+      current(current_, 0, 0),
+      target(target_, 0, 0),
+      changeFloat(std::move(onChange)) {
     if (duration > 0)
         multiplier = Utils::CalcMultiplier(current_, target_, duration);
     else
@@ -19,7 +22,11 @@ DoSmoothInstruction::DoSmoothInstruction(float current_, float target_, float du
 
 DoSmoothInstruction::DoSmoothInstruction(engine::Vector3 current_, engine::Vector3 target_, float duration,
                                          engine::Action<engine::Vector3> onChange)
-    : startValue(current_), current(current_), target(target_), likeVector(true), changeVector(std::move(onChange)) {
+    : startValue(current_),
+      current(current_),
+      target(target_),
+      likeVector(true),
+      changeVector(std::move(onChange)) {
     if (duration > 0)
         multiplier = Utils::CalcMultiplier(current_, target_, duration);
     else
@@ -49,7 +56,8 @@ DoSmoothInstruction& DoSmoothInstruction::From() {
 
 bool DoSmoothInstruction::MoveNext() {
     if (multiplier != 0) {
-        const float step = multiplier * (unscaledTime ? engine::Time::UnscaledDelta() : engine::Time::Delta());
+        const float step =
+            multiplier * (unscaledTime ? engine::Time::UnscaledDelta() : engine::Time::Delta());
         if (likeVector) {
             const engine::Vector3 delta = target - current;
             const float d = delta.Magnitude();

@@ -39,7 +39,9 @@ ENGINE_STATIC_RESET([] {
     q.agentAlive = false;
 });
 
-void SaveStore() { engine::Store().Save(); }
+void SaveStore() {
+    engine::Store().Save();
+}
 
 bool ContainsLocked(const engine::Action<>& action) {
     for (auto& a : Q().queue)
@@ -56,7 +58,8 @@ void NextFrameCall::EnsureAgent() {
     try {
         if (!engine::MainThread::IsCurrent()) {
             if (Q().agentAlive.load()) return;
-            throw engine::InvalidOperationException("NextFrameCall agent can only be created on the main thread");
+            throw engine::InvalidOperationException(
+                "NextFrameCall agent can only be created on the main thread");
         }
         CheckAgent();
     } catch (const std::exception& e) {
@@ -95,14 +98,18 @@ bool NextFrameCall::Contains(const engine::Action<>& action) {
     return ContainsLocked(action);
 }
 
-void NextFrameCall::SavePrefs() { AddOneTimeCall(engine::Action<>(&SaveStore)); }
+void NextFrameCall::SavePrefs() {
+    AddOneTimeCall(engine::Action<>(&SaveStore));
+}
 
 int NextFrameCall::PendingCount() {
     std::lock_guard guard(Q().lock);
     return static_cast<int>(Q().queue.size());
 }
 
-void NextFrameCall::OnAgentAwake() { Q().agentAlive = true; }
+void NextFrameCall::OnAgentAwake() {
+    Q().agentAlive = true;
+}
 
 void NextFrameCall::OnAgentDestroy() {
     if (!IsRegistered()) Q().agentAlive = false;

@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/canvas.h"
+#include "engine/data/instantiate.h"
 #include "engine/resources/assets.h"
 #include "engine/scene/scene.h"
 #include "framework/core/agent_object.h"
@@ -45,17 +46,21 @@ void ServiceContainer::CheckCanvas() {
     s_Canvas->SetParent(&s_Container->GetTransform(), false);
 }
 
-// Template copies wait for the engine's Instantiate (requested); until then they fail loudly.
 engine::Ref<engine::SceneObject> ServiceContainer::Instantiate(const engine::Template& original) {
     CheckContainer();
-    engine::Log::Error("ServiceContainer: cannot copy " + original.Name() + " yet");
-    return {};
+    return engine::Instantiate(original, &s_Container->GetTransform(), false);
 }
 
-engine::Ref<engine::SceneObject> ServiceContainer::InstantiateUI(const engine::Template& original, bool) {
+engine::Ref<engine::SceneObject> ServiceContainer::InstantiateUI(const engine::Template& original,
+                                                                 bool add_beginning) {
     CheckCanvas();
-    engine::Log::Error("ServiceContainer: cannot copy " + original.Name() + " yet");
-    return {};
+    auto copy = engine::Instantiate(original, s_Canvas.Get(), false);
+    if (!copy) return copy;
+    auto* rect = copy->GetRectTransform();
+    auto* source = original.Root().GetRectTransform();
+    if (rect && source) rect->SetAnchoredPosition(source->AnchoredPosition());
+    if (add_beginning) copy->GetTransform().SetAsFirstSibling();
+    return copy;
 }
 
 bool ServiceContainer::IsContainer(const engine::Object& obj) {

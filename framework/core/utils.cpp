@@ -16,7 +16,9 @@ float CalcMultiplier(engine::Vector3 current, engine::Vector3 target, float dura
     return engine::Vector3::Distance(current, target) / duration;
 }
 
-std::string Md5Sum(const std::string& text) { return engine::md5::Hex(text); }
+std::string Md5Sum(const std::string& text) {
+    return engine::md5::Hex(text);
+}
 
 std::string UnencodeHtml(std::string text) {
     size_t from = 0;

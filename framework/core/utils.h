@@ -3,8 +3,10 @@
 // parsing, list printing, store time stamps, the device id and a few digests.
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,10 +16,14 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/core/scene_object.h"
 #include "engine/math/random.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/enum_info.h"
+#include "engine/resources/resources.h"
 #include "engine/time/time_span.h"
+#include "framework/core/editor_bridge.h"
+#include "framework/core/utility_components.h"
 
 namespace Zell::Utils {
 
@@ -208,6 +214,80 @@ void SetCurrentTimeToPref(const std::string& prefKey);
 // nothing readable is stored.
 bool HasTimePassed(const std::string& prefKey, engine::TimeSpan delay, bool defVal = true);
 bool HasTimePassed(const std::string& prefKey, int days, bool defVal = true);
+
+// ---- engine conveniences ----
+
+inline bool isEditor() {
+    return Utility::EditorBridge::isEditor();
+}
+inline engine::RuntimePlatform GetTargetPlatform() {
+    return Utility::EditorBridge::GetTargetPlatform();
+}
+inline std::string GetApplicationBundle(engine::RuntimePlatform platform) {
+    return Utility::EditorBridge::GetApplicationBundle(platform);
+}
+template <class T, class Info>
+std::shared_ptr<T> TryReplaceScriptLinkInAsset(const std::string& path, const Info& scriptInfo) {
+    return Utility::EditorBridge::TryReplaceScriptLinkInAsset<T>(path, scriptInfo);
+}
+
+// Walks the children of `container` circularly from a random one; the first
+// non-empty result of `predicate(child)` wins, an empty result when none gives one.
+template <class Predicate>
+auto GetRandomElement(const engine::SceneObject& container, Predicate&& predicate)
+    -> decltype(predicate(std::declval<engine::SceneObject&>())) {
+    using Result = decltype(predicate(std::declval<engine::SceneObject&>()));
+    const auto& children = container.Children();
+    const int count = static_cast<int>(children.size());
+    if (count == 0) return Result{};
+    const int start = engine::Random::Range(0, count);
+    int i = start;
+    do {
+        Result r = predicate(*children[static_cast<size_t>(i)]);
+        if (r) return r;
+        i = (i + 1) % count;
+    } while (i != start);
+    return Result{};
+}
+
+// ---- data records ----
+
+// A new record with its defaults; with `askCreateAsset` and a file at `path` the
+// editor is asked first, and the running game always refuses (null).
+template <class T>
+std::shared_ptr<T> CreateScriptableAsset(const std::string& path, bool askCreateAsset = false) {
+    if (askCreateAsset && std::filesystem::exists(path)) {
+        if (!Utility::EditorBridge::DisplayDialog("Confirm creation of the settings asset",
+                                                  "Failed to read current settings. You can create default "
+                                                  "settings or try again later. Path: " +
+                                                      path,
+                                                  "Create", "Cancel"))
+            return nullptr;
+    }
+    auto record = std::make_shared<T>();
+    Utility::EditorBridge::SaveAsset(*record, path);
+    return record;
+}
+
+// A record of the registered type named `fullTypeName` when that is a T; a new T otherwise.
+template <class T>
+std::shared_ptr<T> CreateScriptableAssetWithType(const std::string& path, const std::string& fullTypeName) {
+    if (auto made = std::dynamic_pointer_cast<T>(engine::Resources::CreateDataAsset(fullTypeName))) {
+        Utility::EditorBridge::SaveAsset(*made, path);
+        return made;
+    }
+    return std::make_shared<T>();
+}
+
+// The type named `typeName` in the game's main code module.
+template <class T>
+std::shared_ptr<T> CreateScriptableAsset(const std::string& path, const std::string& typeName) {
+    return CreateScriptableAssetWithType<T>(path, typeName + ", " + Utility::UsedAssemblies::custom);
+}
+template <class T>
+std::shared_ptr<T> CreateScriptableAsset(const std::string& path, const char* typeName) {
+    return CreateScriptableAsset<T>(path, std::string(typeName));
+}
 
 // ---- texts ----
 

@@ -11,7 +11,9 @@ namespace {
 
 const char* const kUidKey = "UID";
 
-void SaveAtNextFrame() { NextFrameCall::SavePrefs(); }
+void SaveAtNextFrame() {
+    NextFrameCall::SavePrefs();
+}
 
 }  // namespace
 

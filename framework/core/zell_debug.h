@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/base/type_name.h"
@@ -32,9 +33,15 @@ public:
     static std::string GetTag(ZellDebug type);
 
     static void Log(ZellDebug type, const std::string& message);
+    // The target's dynamic short type name goes right before the message; pointers
+    // name what they point at.
     template <class Target>
     static void Log(ZellDebug type, const Target& target, const std::string& message) {
-        if (IsEnabled(type)) LogTyped(type, engine::ShortTypeName(typeid(target)), message);
+        if (!IsEnabled(type)) return;
+        if constexpr (std::is_pointer_v<Target>)
+            LogTyped(type, target ? engine::ShortTypeName(typeid(*target)) : std::string(), message);
+        else
+            LogTyped(type, engine::ShortTypeName(typeid(target)), message);
     }
     static void Warning(ZellDebug type, const std::string& message);
     static void Error(ZellDebug type, const std::string& message);

@@ -41,7 +41,9 @@ uint32_t VersionNumberOf(const std::string& text) {
     return any ? static_cast<uint32_t>(number) : 1;
 }
 
-std::string ApplicationVersion() { return engine::App::Version(); }
+std::string ApplicationVersion() {
+    return engine::App::Version();
+}
 
 }  // namespace
 

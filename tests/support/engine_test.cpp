@@ -1,10 +1,10 @@
 #include "tests/support/engine_test.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <iostream>
 #include <random>
-
-#include <unistd.h>
 
 namespace test {
 

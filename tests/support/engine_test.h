@@ -10,11 +10,11 @@
 //   TEST_F(MyTest, Works) { Step(); RunFor(1.0f); EXPECT_TRUE(RunUntil([&] { ... }, 5.0f)); }
 //
 // The captured lines are printed when a test fails.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "engine/runtime/runtime.h"
 #include "engine/time/clock.h"

@@ -1,11 +1,27 @@
 #include "tests/support/hook_recorder.h"
 
+#include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
+#include "engine/data/field_visitor.h"
 
 namespace test {
 
 ENGINE_COMPONENT(HookRecorder, "test::HookRecorder");
+
+namespace {
+HookLog g_DefaultLog;
+ENGINE_STATIC_RESET([] { g_DefaultLog.reset(); });
+}  // namespace
+
+void HookRecorder::SetDefaultLog(HookLog log) {
+    g_DefaultLog = std::move(log);
+}
+
+void HookRecorder::Fields(engine::FieldVisitor& v) {
+    v("m_Name", m_Name);
+    v("m_RecordFrameHooks", m_RecordFrame);
+}
 
 HookRecorder& HookRecorder::Setup(HookLog log, std::string name) {
     m_Log = std::move(log);
@@ -43,7 +59,7 @@ engine::Ref<HookRecorder> HookRecorder::Make(const std::string& objectName, Hook
 }
 
 void HookRecorder::Hit(const std::string& text, const std::string& hook) {
-    if (m_Log) m_Log->push_back(RecorderName() + ":" + text);
+    if (HookLog& log = m_Log ? m_Log : g_DefaultLog) log->push_back(RecorderName() + ":" + text);
     auto it = m_Actions.find(hook.empty() ? text : hook);
     if (it != m_Actions.end() && it->second) {
         auto fn = it->second;

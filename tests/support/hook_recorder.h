@@ -19,7 +19,9 @@
 namespace test {
 
 using HookLog = std::shared_ptr<std::vector<std::string>>;
-inline HookLog NewHookLog() { return std::make_shared<std::vector<std::string>>(); }
+inline HookLog NewHookLog() {
+    return std::make_shared<std::vector<std::string>>();
+}
 
 class HookRecorder : public engine::Behaviour {
 public:
@@ -32,10 +34,18 @@ public:
     HookRecorder& RecordFrameHooks(bool record);
     const std::string& RecorderName() const;
 
+    // Where recorders without their own log record (copies made by Instantiate,
+    // recorders from scene files); cleared by every new Runtime.
+    static void SetDefaultLog(HookLog log);
+
     // An object of that name with a recorder, in the active scene. `configure`
     // runs before Awake (for On actions); the object is left inactive when asked.
     static engine::Ref<HookRecorder> Make(const std::string& objectName, HookLog log,
-                                          std::function<void(HookRecorder&)> configure = {}, bool active = true);
+                                          std::function<void(HookRecorder&)> configure = {},
+                                          bool active = true);
+
+    // Copies and scene files keep the name and the frame-hook switch.
+    void Fields(engine::FieldVisitor& v) override;
 
     void Awake() override { Hit("Awake"); }
     void OnEnable() override { Hit("OnEnable"); }

@@ -11,14 +11,17 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Finish(); }
+LogCapture::~LogCapture() {
+    Finish();
+}
 
 void LogCapture::Finish() {
     if (m_Finished) return;
     m_Finished = true;
     engine::Log::RemoveSink(m_Sink);
     if (m_ExpectNoErrors) {
-        int errors = Count(engine::LogType::Error) + Count(engine::LogType::Assert) + Count(engine::LogType::Exception);
+        int errors = Count(engine::LogType::Error) + Count(engine::LogType::Assert) +
+                     Count(engine::LogType::Exception);
         EXPECT_EQ(errors, 0) << "unexpected error lines:\n" << Dump();
     }
 }

@@ -1,9 +1,11 @@
 // Lifecycle table: an operation and the hook sequence it must produce.
+#include "engine/core/lifecycle.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/data/instantiate.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/hook_recorder.h"
@@ -39,7 +41,6 @@ Ref<HookRecorder> Quiet(const std::string& name, Ctx& c, std::function<void(Hook
         },
         active);
 }
-
 
 const LifecycleCase kCases[] = {
     {"AddComponentOnActiveObject",
@@ -96,7 +97,8 @@ const LifecycleCase kCases[] = {
      {"A:Awake"}},
     {"DestroyInAwake",
      [](Ctx& c) {
-         Quiet("A", c, [](HookRecorder& r) { r.On("Awake", [](HookRecorder& self) { engine::Destroy(self); }); });
+         Quiet("A", c,
+               [](HookRecorder& r) { r.On("Awake", [](HookRecorder& self) { engine::Destroy(self); }); });
          c.hooks->push_back("--");
          c.step();
          c.step();
@@ -154,6 +156,35 @@ const LifecycleCase kCases[] = {
          ch->GetTransform().SetParent(nullptr);
      },
      {"C:Awake", "C:OnEnable", "C:OnDisable", "C:OnEnable"}},
+    {"InstantiateActiveTemplate",
+     [](Ctx& c) {
+         auto original = SceneObject::Create("T");
+         original->SetActive(false);
+         original->AddComponent<HookRecorder>()->RecordFrameHooks(false);
+         auto child = SceneObject::Create("TC");
+         child->GetTransform().SetParent(&original->GetTransform());
+         child->AddComponent<HookRecorder>()->RecordFrameHooks(false);
+         original->SetActive(true);  // no default log yet: records nothing
+         HookRecorder::SetDefaultLog(c.hooks);
+         c.hooks->push_back("--");
+         auto copy = engine::Instantiate(*original);
+         c.hooks->push_back("--");
+         c.step();
+     },
+     {"--", "T:Awake", "T:OnEnable", "TC:Awake", "TC:OnEnable", "--", "T:Start", "TC:Start", "T:Start",
+      "TC:Start"}},
+    {"InstantiateInactiveTemplate",
+     [](Ctx& c) {
+         HookRecorder::SetDefaultLog(c.hooks);
+         auto original = SceneObject::Create("T");
+         original->SetActive(false);
+         original->AddComponent<HookRecorder>()->RecordFrameHooks(false);
+         auto copy = engine::Instantiate(*original);
+         c.step();
+         c.hooks->push_back("--");
+         copy->SetActive(true);
+     },
+     {"--", "T:Awake", "T:OnEnable"}},
     {"SceneLoadWithActiveAndInactiveObjects",
      [](Ctx& c) {
          test::SceneBuilder b("Level");
@@ -161,9 +192,8 @@ const LifecycleCase kCases[] = {
          auto setup = [hooks](HookRecorder& r) { r.Setup(hooks).RecordFrameHooks(false); };
          auto& a = b.Root("A").With<HookRecorder>(setup);
          a.Child("Hidden").Active(false).With<HookRecorder>(setup);
-         a.Child("B").With<HookRecorder>(setup).With<HookRecorder>([hooks](HookRecorder& r) {
-             r.Setup(hooks, "B2").RecordFrameHooks(false);
-         });
+         a.Child("B").With<HookRecorder>(setup).With<HookRecorder>(
+             [hooks](HookRecorder& r) { r.Setup(hooks, "B2").RecordFrameHooks(false); });
          b.Root("C").With<HookRecorder>(setup);
          b.Register();
          engine::SceneManager::LoadScene("Level");
@@ -171,8 +201,8 @@ const LifecycleCase kCases[] = {
          c.hooks->push_back("--");
          c.step();
      },
-     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "B2:Awake", "B2:OnEnable", "C:Awake", "C:OnEnable", "--",
-      "A:Start", "B:Start", "B2:Start", "C:Start"}},
+     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "B2:Awake", "B2:OnEnable", "C:Awake", "C:OnEnable",
+      "--", "A:Start", "B:Start", "B2:Start", "C:Start"}},
     {"SceneSwitchDestroysOldBeforeBuildingNew",
      [](Ctx& c) {
          auto hooks = c.hooks;

@@ -47,6 +47,15 @@ TEST_F(FieldOpsTest, DestructionClearsEveryDeclaredReference) {
     EXPECT_TRUE(hb->partner.IsSet());
 }
 
+TEST_F(FieldOpsTest, DumpShowsReferencesByTypeAndName) {
+    auto a = engine::SceneObject::Create("A");
+    auto h = a->AddComponent<Holder>();
+    h->partner = h;
+    h->nodes = {Node{}};
+    EXPECT_EQ(engine::data::DumpFields(*h),
+              R"({"partner":"<Holder 'A'>","nodes":[{"next":null,"grid":[]}],"name":"h"})");
+}
+
 TEST_F(FieldOpsTest, CopyIsDeepAndResizesLists) {
     auto target = std::make_shared<engine::Object>();
     Node from{target, {{target}, {target, target}}};

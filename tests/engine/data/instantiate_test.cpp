@@ -133,7 +133,7 @@ TEST_F(InstantiateTest, UnregisteredComponentIsLeftOutWithAnError) {
     auto copy = engine::Instantiate(*root);
     EXPECT_FALSE(copy->GetComponent<Unlisted>().IsSet());
     EXPECT_TRUE(copy->GetComponent<Spinner>().IsSet());
-    EXPECT_TRUE(Logged("has no registered type and is not copied"));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "has no registered type and is not copied"));
 }
 
 TEST_F(InstantiateTest, TemplateCopiesKeepTheFilesFlagsAndRemapIntoTheCopy) {

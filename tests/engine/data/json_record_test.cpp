@@ -149,18 +149,30 @@ TEST(JsonRecord, FromJsonRules) {
         {R"({"text":null})", [](const Everything& e) { return e.text.empty(); }},
         {R"({"text":5,"flag":true})", [](const Everything& e) { return e.text.empty() && e.flag; }},
         {R"({"ratio":2})", [](const Everything& e) { return e.ratio == 2.0f; }},
+        {R"({"ratio":1e300})", [](const Everything& e) { return e.ratio == 0.5f; }},
+        {R"({"position":[1e39,2]})", [](const Everything& e) { return e.position == engine::Vector3(); }},
         {R"({"mood":"happy"})", [](const Everything& e) { return e.mood == Mood::Happy; }},
         {R"({"mood":3})", [](const Everything& e) { return e.mood == Mood::Happy; }},
         {R"({"mood":"Sad"})", [](const Everything& e) { return e.mood == Mood::Calm; }},
-        {R"({"position":{"y":2}})", [](const Everything& e) { return e.position == engine::Vector3(0, 2, 0); }},
-        {R"({"position":[1,2,3]})", [](const Everything& e) { return e.position == engine::Vector3(1, 2, 3); }},
+        {R"({"position":{"y":2}})",
+         [](const Everything& e) { return e.position == engine::Vector3(0, 2, 0); }},
+        {R"({"position":[1,2,3]})",
+         [](const Everything& e) { return e.position == engine::Vector3(1, 2, 3); }},
         {R"({"position":"1,2"})", [](const Everything& e) { return e.position == engine::Vector3(); }},
         {R"({"mask":4294967295})", [](const Everything& e) { return e.mask == -1; }},
-        {R"({"step":{"count":5}})", [](const Everything& e) { return e.step == Step{"step", 5}; }},
+        {R"({"step":{"count":5}})",
+         [](const Everything& e) {
+             return e.step == Step{"step", 5};
+         }},
         {R"({"step":[]})", [](const Everything& e) { return e.step == Step{}; }},
         {R"({"steps":[{"name":"a"},7]})",
-         [](const Everything& e) { return e.steps == std::vector<Step>{{"a", 1}, {}}; }},
-        {R"({"values":[5,"x"]})", [](const Everything& e) { return e.values == std::vector<int>{5, 2}; }},
+         [](const Everything& e) {
+             return e.steps == std::vector<Step>{{"a", 1}, {}};
+         }},
+        {R"({"values":[5,"x"]})",
+         [](const Everything& e) {
+             return e.values == std::vector<int>{5, 2};
+         }},
         {R"({"values":{}})", [&](const Everything& e) { return e.values == d.values; }},
         {R"({"target":"/Somewhere"})", [](const Everything& e) { return !e.target.IsSet(); }},
     };
@@ -206,6 +218,27 @@ TEST(JsonRecord, CurvesAndGradientsRoundTrip) {
     engine::json::FromJson(text, back);
     EXPECT_EQ(back.curve, s.curve);
     EXPECT_EQ(back.gradient, s.gradient);
+}
+
+struct Tree {
+    int id = 0;
+    std::vector<Tree> children;
+    void Fields(engine::FieldVisitor& v) {
+        v("id", id);
+        v("children", children);
+    }
+};
+
+TEST(JsonRecord, DeeplyNestedTextStopsAtADepthLimit) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += R"({"id":1,"children":[)";
+    for (int i = 0; i < 100000; ++i) text += "]}";
+    Tree t;
+    engine::json::FromJson(text, t);
+    int depth = 0;
+    for (const Tree* n = &t; !n->children.empty(); n = &n->children[0]) ++depth;
+    EXPECT_GT(depth, 10);
+    EXPECT_LT(depth, 1000);
 }
 
 TEST(JsonValue, ParsesAndWritesCompactInOrder) {

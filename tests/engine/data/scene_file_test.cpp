@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
+#include "engine/render/camera.h"
 
 namespace datatest {
 namespace {
@@ -57,7 +58,7 @@ protected:
 TEST_F(SceneFileTest, BuildsObjectsFieldsAndReferences) {
     g_Awoken.clear();
     engine::SceneManager::LoadScene("Loader");
-    m_Runtime->Step();
+    Step();
     ASSERT_EQ(engine::SceneManager::ActiveScene().Name(), "Loader");
     ASSERT_EQ(engine::SceneManager::ActiveScene().RootCount(), 3);
 
@@ -104,7 +105,7 @@ TEST_F(SceneFileTest, BuildsObjectsFieldsAndReferences) {
 
 TEST_F(SceneFileTest, ProblemsAreWarningsAndTheRestIsBuilt) {
     engine::SceneManager::LoadScene("Loader");
-    m_Runtime->Step();
+    Step();
     auto broken = Root("Broken").GetComponent<Mover>();
     ASSERT_TRUE(broken.IsSet());
     EXPECT_EQ(broken->speed, 1.0f);
@@ -120,7 +121,7 @@ TEST_F(SceneFileTest, ProblemsAreWarningsAndTheRestIsBuilt) {
         "object '/Broken', component 'test::Mover', field 'buddy': reference '/Nowhere' names no object",
         "object '/Broken', component 'test::Mover', field 'text': reference 'res:Texts/None'",
     };
-    for (const char* line : expected) EXPECT_TRUE(Logged(line)) << line << "\nlogged:\n" << AllLines();
+    for (const char* line : expected) EXPECT_TRUE(log().Contains(engine::LogType::Warning, line)) << line;
 }
 
 TEST_F(SceneFileTest, MalformedTextBuildsNothing) {
@@ -132,6 +133,20 @@ TEST_F(SceneFileTest, MalformedTextBuildsNothing) {
     }
     EXPECT_FALSE(engine::data::LoadSceneFile(TIBBY_TEST_FIXTURES "/scenes/Absent.scene.json", scene));
     EXPECT_EQ(scene.RootCount(), 0);
+}
+
+TEST(ShippedScenes, FirstBuildSceneHasTheMainCameraAtItsPlace) {
+    engine::Runtime runtime{engine::RuntimeOptions{}};
+    runtime.Start();
+    engine::Scene scene = engine::SceneManager::ActiveScene();
+    EXPECT_EQ(scene.Name(), "InitScene");
+    EXPECT_EQ(scene.BuildIndex(), 0);
+    auto roots = scene.GetRootObjects();
+    ASSERT_FALSE(roots.empty());
+    EXPECT_EQ(roots[0]->Name(), "Main Camera");
+    EXPECT_EQ(roots[0]->GetTransform().Position(), engine::Vector3(0, 0, -10));
+    EXPECT_EQ(engine::Camera::Main().Get(), roots[0]->GetComponent<engine::Camera>().Get());
+    EXPECT_TRUE(engine::Camera::Main().IsSet());
 }
 
 }  // namespace

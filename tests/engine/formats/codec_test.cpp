@@ -108,7 +108,7 @@ TEST(Text, InvariantCase) {
                                      "B"),
               "a\xFF"
               "b");  // invalid bytes pass through
-    EXPECT_EQ(text::ToUpperInvariant("► Zell"), "► ZELL");
+    EXPECT_EQ(text::ToUpperInvariant("► Menu"), "► MENU");
 }
 
 }  // namespace

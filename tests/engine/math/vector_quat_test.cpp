@@ -37,7 +37,8 @@ TEST(Vector, Operations) {
 
 TEST(Quat, EulerRoundTripTable) {
     const Vector3 angles[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},     {0, 0, 60},  {10, 20, 30},
-                              {80, 170, 5}, {300, 10, 200}, {45, 270, 359}, {0, 0, 180}, {89, 0, 0}};
+                              {80, 170, 5}, {300, 10, 200}, {45, 270, 359}, {0, 0, 180}, {89, 0, 0},
+                              {90, 30, 0},  {270, 10, 0}};  // the last two sit on the gimbal poles
     for (const auto& a : angles) {
         SCOPED_TRACE(testing::Message() << a.x << "," << a.y << "," << a.z);
         Quat q = Quat::Euler(a);
@@ -93,6 +94,7 @@ TEST(Matrix, TrsInverseAndMultiply) {
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(id(i, j), i == j ? 1.0f : 0.0f, 1e-5f);
     EXPECT_EQ(Matrix4x4::Scale({0, 1, 1}).Inverse(), Matrix4x4::Zero());
     EXPECT_NEAR(m.Determinant(), 24.0f, 1e-3f);
+    ExpectNear(Matrix4x4::Ortho(-2, 2, -1, 1, 0, 10).MultiplyPoint({2, 1, -10}), {1, 1, 1});
 }
 
 TEST(Rect, ContainsAndBounds) {

@@ -1,8 +1,11 @@
 #include "engine/net/http_request.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,17 @@ TEST_F(HttpThreadTest, RedirectsAreFollowed) {
     ASSERT_TRUE(Finish(r));
     EXPECT_EQ(r->Result(), Result::Success);
     EXPECT_EQ(r->Text(), "moved");
+}
+
+TEST_F(HttpThreadTest, LocalFilesAreReadableByAddress) {
+    auto path = std::filesystem::temp_directory_path() / ("net-file-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "packaged";
+    auto r = Request::Get("file://" + path.string());
+    r->Send();
+    ASSERT_TRUE(Finish(r));
+    std::filesystem::remove(path);
+    EXPECT_EQ(r->Result(), Result::Success) << r->Error();
+    EXPECT_EQ(r->Text(), "packaged");
 }
 
 TEST_F(HttpThreadTest, FailuresEndWithTheirResult) {
@@ -182,7 +196,7 @@ TEST_F(HttpThreadTest, CompletionIsPublishedAtFrameStartInCompletionOrder) {
     EXPECT_TRUE(handlersAtFrameStart);
 
     int late = 0;
-    first->Completed += [&](Request&) { ++late; };
+    first->Completed([&](Request&) { ++late; });
     EXPECT_EQ(late, 1);  // already complete: runs at once
 }
 

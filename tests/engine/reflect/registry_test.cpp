@@ -32,8 +32,8 @@ struct Plain : engine::Object {};
 
 }  // namespace sample
 
-ENGINE_REGISTER(sample::OfferRegistry, sample::ShareOffer, "Zell.ShareOffer");
-ENGINE_REGISTER(sample::OfferRegistry, sample::RateOffer, "Zell.RateOffer");
+ENGINE_REGISTER(sample::OfferRegistry, sample::ShareOffer, "game.ShareOffer");
+ENGINE_REGISTER(sample::OfferRegistry, sample::RateOffer, "game.RateOffer");
 ENGINE_REGISTER(sample::MenuRegistry, sample::RateOffer, "Rate", 2, 10);
 ENGINE_TYPE_NAME(sample::Box<int>, "Box", "sample.Box");
 
@@ -42,14 +42,14 @@ namespace {
 
 TEST(Registry, CreateFindAndSortedAll) {
     auto& registry = sample::OfferRegistry::Instance();
-    auto offer = registry.Create("Zell.RateOffer");
+    auto offer = registry.Create("game.RateOffer");
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->Id(), "rate");
-    EXPECT_EQ(registry.Create("Zell.Missing"), nullptr);
-    EXPECT_EQ(registry.Find("Zell.Missing"), nullptr);
+    EXPECT_EQ(registry.Create("game.Missing"), nullptr);
+    EXPECT_EQ(registry.Find("game.Missing"), nullptr);
     std::vector<std::string> names;
     for (auto* entry : registry.All()) names.push_back(entry->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Zell.RateOffer", "Zell.ShareOffer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"game.RateOffer", "game.ShareOffer"}));
 
     const auto* menu = sample::MenuRegistry::Instance().Find("Rate");
     ASSERT_NE(menu, nullptr);

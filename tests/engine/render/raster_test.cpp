@@ -271,4 +271,69 @@ TEST(RasterSampling, VertexColoursTintAndInterpolate) {
     EXPECT_EQ(c.At(2, 0), Color32(213, 106, 0, 255));
 }
 
+TEST(RasterStencil, DrawsOnlyInsideOrOutsideTheMask) {
+    // Stencil alpha per pixel of a 4x1 target; cutoff 0.2 of 255 = 51.
+    const std::vector<Color32> stencil = {{0, 0, 0, 0}, {0, 0, 0, 51}, {0, 0, 0, 52}, {0, 0, 0, 255}};
+    const Color32 old(9, 9, 9, 9), red(255, 0, 0, 255);
+    struct Case {
+        bool outside;
+        raster::Blend blend;
+        std::vector<Color32> expected;
+    };
+    const Case cases[] = {{false, raster::Blend::SourceOver, {old, old, red, red}},
+                          {true, raster::Blend::SourceOver, {red, red, old, old}},
+                          {false, raster::Blend::Replace, {old, old, red, red}}};
+    for (const Case& k : cases) {
+        Canvas c(4, 1, old);
+        raster::Paint paint;
+        paint.stencil = stencil.data();
+        paint.stencilCutoff = 51;
+        paint.stencilOutside = k.outside;
+        paint.blend = k.blend;
+        raster::DrawQuad(c.Surface(), Rect(0, 0, 4, 1, Color(1, 0, 0, 1)), paint);
+        EXPECT_EQ(c.pixels, k.expected) << k.outside << int(k.blend);
+    }
+}
+
+TEST(RasterShortcuts, OneToOneRunsMatchTheGeneralPath) {
+    // An all-passing stencil turns the one-to-one and brush shortcuts off, giving the reference.
+    constexpr int kW = 24, kH = 20;
+    std::vector<Color32> texels(16 * 12), backdrop(kW * kH), open(kW * kH, Color32(0, 0, 0, 255));
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = Color32(static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i),
+                            static_cast<uint8_t>((i * 13) % 256));
+    for (size_t i = 0; i < backdrop.size(); ++i)
+        backdrop[i] = Color32(static_cast<uint8_t>(i), 90, static_cast<uint8_t>(255 - i % 256),
+                              static_cast<uint8_t>(i * 5));
+    struct Case {
+        raster::Shade shade;
+        raster::Blend blend;
+        raster::Sampling sampling;
+        float alpha;
+        float x0, y0;
+    };
+    const auto nearest = raster::Sampling::Nearest, bilinear = raster::Sampling::Bilinear;
+    const Case cases[] = {{raster::Shade::AlphaBrush, raster::Blend::SourceOver, nearest, 1, 3.3f, 2.7f},
+                          {raster::Shade::AlphaBrush, raster::Blend::SourceOver, nearest, 0.5f, 0, 0},
+                          {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 3.3f, 2.7f},
+                          {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 2.0f, 1.5f},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, nearest, 1, 5.5f, 6.25f},
+                          {raster::Shade::Tinted, raster::Blend::Replace, nearest, 1, -4.2f, 1.9f}};
+    for (const Case& k : cases) {
+        Canvas fast(kW, kH), reference(kW, kH);
+        fast.pixels = reference.pixels = backdrop;
+        raster::Paint paint;
+        paint.texture = raster::TextureView{texels.data(), 16, 12, k.sampling, raster::Wrap::Clamp};
+        paint.shade = k.shade;
+        paint.blend = k.blend;
+        const auto quad = Rect(k.x0, k.y0, k.x0 + 16, k.y0 + 12, Color(1, 1, 1, k.alpha));
+        raster::DrawQuad(fast.Surface(), quad, paint);
+        paint.stencil = open.data();
+        raster::DrawQuad(reference.Surface(), quad, paint);
+        EXPECT_EQ(fast.pixels, reference.pixels)
+            << int(k.shade) << "/" << int(k.blend) << "/" << int(k.sampling) << " at " << k.x0;
+        EXPECT_NE(fast.pixels, backdrop);
+    }
+}
+
 }  // namespace

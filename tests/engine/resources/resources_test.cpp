@@ -5,8 +5,10 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
+#include "engine/data/instantiate.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
+#include "tests/support/engine_test.h"
 
 namespace {
 
@@ -36,6 +38,12 @@ struct Mover : engine::Behaviour {
 };
 ENGINE_COMPONENT(Mover, "test::Mover");
 
+int g_Ticks = 0;
+struct Ticker : engine::Behaviour {
+    void Update() override { ++g_Ticks; }
+};
+ENGINE_COMPONENT(Ticker, "test::Ticker");
+
 struct Palette : engine::Object {
     std::string source;
 };
@@ -45,13 +53,12 @@ ENGINE_RESOURCE_LOADER(".pal", [](const std::filesystem::path& file, const std::
     return std::shared_ptr<engine::Object>(p);
 });
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        m_Runtime = std::make_unique<engine::Runtime>(engine::RuntimeOptions{});
+        test::EngineTest::SetUp();
         engine::Resources::SetRoot(TIBBY_TEST_FIXTURES "/resources");
     }
-    std::unique_ptr<engine::Runtime> m_Runtime;
 };
 
 TEST_F(ResourcesTest, PathsMatchExactlyFirstThenIgnoringCase) {
@@ -150,11 +157,22 @@ TEST_F(ResourcesTest, LoadersRegisteredByExtensionAndDataFiles) {
 TEST_F(ResourcesTest, ANewRunForgetsEverything) {
     auto tpl = engine::Resources::Load<engine::Template>("Prefabs/Coin");
     engine::Resources::AddInMemory("Items/Coin", std::make_shared<engine::TextAsset>("x"));
-    m_Runtime.reset();
-    m_Runtime = std::make_unique<engine::Runtime>(engine::RuntimeOptions{});
+    DestroyRuntime();
+    engine::Runtime next{engine::RuntimeOptions{}};
     engine::Resources::SetRoot(TIBBY_TEST_FIXTURES "/resources");
     EXPECT_FALSE(engine::Resources::Load<engine::TextAsset>("Items/Coin").IsSet());
     EXPECT_NE(engine::Resources::Load<engine::Template>("Prefabs/Coin").Get(), tpl.Get());
+}
+
+TEST_F(ResourcesTest, DroppedTemplatesLeaveNoComponentInTheFrameLoop) {
+    g_Ticks = 0;
+    auto tpl = engine::Resources::Load<engine::Template>("Prefabs/Ticker");
+    ASSERT_TRUE(tpl);
+    auto copy = engine::Instantiate(*tpl);
+    tpl.Reset();
+    engine::Resources::Reset();
+    StepFrames(2);
+    EXPECT_EQ(g_Ticks, 2);  // the copy ticks, the released prototype never did
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "engine/routine/routine.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-#include "engine/routine/routine.h"
 #include "engine/runtime/runtime.h"
 #include "tests/support/engine_test.h"
 
@@ -50,10 +51,18 @@ const WaitCase kWaits[] = {
     {"FixedUpdateWaitsForAStep", [] { return Yield(engine::WaitForFixedUpdate{}); }, 1, {0.01f}, 2, 2},
     {"FixedUpdateAtScaleZero", [] { return Yield(engine::WaitForFixedUpdate{}); }, 0, {0.02f}, -1, -1},
     {"UntilTrue", [] { return Yield(engine::WaitUntil{[] { return true; }}); }, 1, {0.1f}, 1, 4},
-    {"UntilFourthFrame", [] { return Yield(engine::WaitUntil{[] { return engine::Time::FrameCount() >= 4; }}); },
-     1, {0.1f}, 4, 4},
-    {"WhileBeforeThirdFrame", [] { return Yield(engine::WaitWhile{[] { return engine::Time::FrameCount() < 3; }}); },
-     1, {0.1f}, 3, 4},
+    {"UntilFourthFrame",
+     [] { return Yield(engine::WaitUntil{[] { return engine::Time::FrameCount() >= 4; }}); },
+     1,
+     {0.1f},
+     4,
+     4},
+    {"WhileBeforeThirdFrame",
+     [] { return Yield(engine::WaitWhile{[] { return engine::Time::FrameCount() < 3; }}); },
+     1,
+     {0.1f},
+     3,
+     4},
 };
 
 class RoutineWaits : public test::EngineTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -189,7 +198,9 @@ TEST_F(Routines, StartingOnAnInactiveHostStartsNothing) {
     EXPECT_TRUE(this->log().Contains(engine::LogType::Error, "StartCoroutine: Host is inactive"));
 }
 
-Routine EndsAtOnce() { co_return; }
+Routine EndsAtOnce() {
+    co_return;
+}
 
 TEST_F(Routines, RoutineEndingInItsFirstStepIsNotRunning) {
     RoutineHandle h = host->StartCoroutine(EndsAtOnce());
@@ -230,7 +241,8 @@ TEST_F(Routines, NestedChildrenRunAtOnceAndHandBackInTheSamePass) {
     host->StartCoroutine(Parent(&log));
     EXPECT_EQ(log, (std::vector<std::string>{"parent before", "child step 1"}));
     Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"parent before", "child step 1", "child step 2", "parent after 1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent before", "child step 1", "child step 2", "parent after 1"}));
 
     log.clear();
     host->StartCoroutine(WaitsOnCustom(&log));
@@ -270,7 +282,9 @@ TEST_F(Routines, HandSteppingSeesWaitsAndExceptions) {
     EXPECT_THROW(r.Reset(), engine::NotSupportedException);
 }
 
-Routine Nested(std::shared_ptr<engine::IEnumerator> inner) { co_yield inner; }
+Routine Nested(std::shared_ptr<engine::IEnumerator> inner) {
+    co_yield inner;
+}
 
 TEST_F(Routines, StoppingAParentStopsItsChildren) {
     std::vector<std::string> log;

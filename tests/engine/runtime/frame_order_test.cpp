@@ -1,7 +1,7 @@
 // One recorder per frame phase over two frames, then a frame at time scale 0.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -77,19 +77,20 @@ TEST_F(FrameOrder, PhasesRunInTheDecidedOrder) {
     g_Log = &log;
 
     Step(0.02f);
-    const Strings frame1 = {"frame-start", "input",
-                            // fixed step: pending Starts, FixedUpdate, fixed tweens, physics, callbacks, fixed waits
-                            "R:Start", "D:Start", "R:FixedUpdate", "fixed-tween", "physics", "contacts", "wait-fixed",
-                            "R:Update", "routine", "tween", "animation", "R:LateUpdate", "late-tween", "particles",
-                            "D:OnDisable", "D:OnDestroy", "render", "R:OnOverlayGUI", "overlay", "end-of-frame"};
+    const Strings frame1 = {
+        "frame-start", "input",
+        // fixed step: pending Starts, FixedUpdate, fixed tweens, physics, callbacks, fixed waits
+        "R:Start", "D:Start", "R:FixedUpdate", "fixed-tween", "physics", "contacts", "wait-fixed", "R:Update",
+        "routine", "tween", "animation", "R:LateUpdate", "late-tween", "particles", "D:OnDisable",
+        "D:OnDestroy", "render", "R:OnOverlayGUI", "overlay", "end-of-frame"};
     EXPECT_EQ(*log, frame1);
 
     log->clear();
     Step(0.02f);
-    const Strings frame2 = {"frame-start", "input",        "R:FixedUpdate", "fixed-tween",    "physics",
-                            "contacts",    "wait-fixed",   "R:Update",      "routine",        "tween",
-                            "animation",   "R:LateUpdate", "late-tween",    "particles",      "render",
-                            "R:OnOverlayGUI", "overlay",   "end-of-frame"};
+    const Strings frame2 = {"frame-start",    "input",        "R:FixedUpdate", "fixed-tween", "physics",
+                            "contacts",       "wait-fixed",   "R:Update",      "routine",     "tween",
+                            "animation",      "R:LateUpdate", "late-tween",    "particles",   "render",
+                            "R:OnOverlayGUI", "overlay",      "end-of-frame"};
     EXPECT_EQ(*log, frame2);
 
     engine::Time::SetTimeScale(0);

@@ -87,6 +87,9 @@ TEST(TimeSpanTest, ComponentsAndText) {
     EXPECT_EQ((-TimeSpan(0, 30, 0)).ToString(), "-00:30:00");
     EXPECT_EQ(TimeSpan::FromSeconds(1.5) + TimeSpan::FromMilliseconds(500), TimeSpan(0, 0, 2));
     EXPECT_THROW(TimeSpan::FromDays(1e300), OverflowException);
+    EXPECT_THROW(TimeSpan(INT64_MAX) + TimeSpan(1), OverflowException);
+    EXPECT_THROW(-TimeSpan(INT64_MIN), OverflowException);
+    EXPECT_EQ(TimeSpan(0, 0, 10) * 1.5, TimeSpan(0, 0, 15));
 }
 
 TEST_F(ClockTest, ToBinaryVectors) {

@@ -90,11 +90,21 @@ TEST_F(ControlTest, SequenceCompleteRunsWhatWasAheadInTimeOrder) {
     Tween tb = To<float>([&] { return b; }, [&](float x) { b = x; }, 1.0f, 1.0f)
                    .OnStart(Mark("B:start"))
                    .OnComplete(Mark("B:complete"));
-    s.Append(ta).InsertCallback(1.5f, Mark("cb")).Insert(1.0f, tb).InsertCallback(0.1f, Mark("early"));
+    Sequence inner = NewSequence()
+                         .AppendInterval(0.25f)
+                         .AppendCallback(Mark("inner:cb"))
+                         .OnComplete(Mark("inner:complete"));
+    s.Append(ta)
+        .InsertCallback(1.5f, Mark("cb"))
+        .Insert(1.0f, tb)
+        .InsertCallback(0.1f, Mark("early"))
+        .Insert(1.0f, inner);
     Frame(0.25f);
     EXPECT_EQ(Take(), "early seq:update");
     s.Complete(true);
-    EXPECT_EQ(Take(), "seq:update A:complete cb B:start B:complete seq:step seq:complete seq:kill");
+    EXPECT_EQ(
+        Take(),
+        "seq:update A:complete inner:cb inner:complete cb B:start B:complete seq:step seq:complete seq:kill");
     EXPECT_EQ(a, 1.0f);
     EXPECT_EQ(b, 1.0f);
 }

@@ -3,6 +3,10 @@
 
 #include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/quat.h"
+#include "engine/math/vector.h"
+
 #include "tests/engine/tween/tween_fixture.h"
 
 namespace {
@@ -193,6 +197,21 @@ TEST_F(TweenBasics, IntTruncatesTowardZero) {
     Frames(3, 0.25f);
     EXPECT_EQ(up, 10);
     EXPECT_EQ(down, -10);
+}
+
+TEST_F(TweenBasics, OtherValueTypes) {
+    engine::Vector2 p{0, 0};
+    engine::Color c{0, 0, 0, 1};
+    engine::Quat q = engine::Quat::Identity();
+    To<engine::Vector2>([&] { return p; }, [&](engine::Vector2 x) { p = x; }, {4, -2}, 1.0f).SetEase(Ease::Linear);
+    To<engine::Color>([&] { return c; }, [&](engine::Color x) { c = x; }, {1, 0.5f, 0, 0}, 1.0f)
+        .SetEase(Ease::Linear);
+    To<engine::Quat>([&] { return q; }, [&](engine::Quat x) { q = x; }, engine::Quat::Euler(0, 0, 90), 1.0f)
+        .SetEase(Ease::Linear);
+    Frame(0.25f);
+    EXPECT_EQ(p, engine::Vector2(1, -0.5f));
+    EXPECT_EQ(c, engine::Color(0.25f, 0.125f, 0, 0.75f));
+    EXPECT_NEAR(q.EulerAngles().z, 22.5f, 1e-3f);
 }
 
 TEST_F(TweenBasics, FromRelativeSpeedBasedSnapping) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/canvas.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
 #include "framework/core/awake_static.h"
@@ -9,13 +11,15 @@
 #include "framework/core/service_container.h"
 #include "tests/framework/core/runtime_fixture.h"
 
+using engine::LogType;
 using Zell::AgentObject;
 using Zell::NextFrameCall;
 using Zell::ServiceContainer;
-using engine::LogType;
 
 namespace TestAgents {
 class Panel : public AgentObject<Panel> {};
+class Fade : public AgentObject<Fade> {};
+ENGINE_COMPONENT(Fade, "TestAgents::Fade");
 }  // namespace TestAgents
 
 namespace {
@@ -47,7 +51,7 @@ TEST_F(GateTest, ClosedGateSkipsGatedRoutinesOnly) {
     Start();
     EXPECT_FALSE(gatedRan);
     EXPECT_TRUE(ungatedRan);
-    auto lines = log.Messages(LogType::Exception);
+    auto lines = Messages(LogType::Exception);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("by Zell Settings."), std::string::npos) << lines[0];
 }
@@ -56,7 +60,7 @@ TEST_F(GateTest, OpenGateByDefault) {
     Start();
     EXPECT_TRUE(gatedRan);
     EXPECT_TRUE(ungatedRan);
-    EXPECT_TRUE(log.Messages(LogType::Exception).empty());
+    EXPECT_TRUE(Messages(LogType::Exception).empty());
 }
 
 class AgentTest : public zelltest::RuntimeTest {
@@ -94,8 +98,34 @@ TEST_F(AgentTest, MissingTemplateWarns) {
     EXPECT_FALSE(TestAgents::Panel::CheckAgent("Nope/FadeScreen"));
     EXPECT_FALSE(TestAgents::Panel::CheckUIAgent("Nope/FadeScreen", true));
     EXPECT_FALSE(TestAgents::Panel::Instance().IsSet());
-    EXPECT_EQ(log.Messages(LogType::Warning),
+    EXPECT_EQ(Messages(LogType::Warning),
               std::vector<std::string>(2, "TestAgents.Panel: Prefab not found to path Nope/FadeScreen"));
+}
+
+TEST_F(AgentTest, TemplateAgentGoesFirstUnderTheCanvasAtItsAnchoredPosition) {
+    std::ofstream(root / "Resources" / "FadeScreen.template.json") << R"({
+        "name": "FadeScreen",
+        "rectTransform": {"anchoredPosition": [5, 7]},
+        "components": [{"type": "TestAgents::Fade"}]
+    })";
+    auto existing = engine::SceneObject::Create("Existing");
+    existing->GetTransform().SetParent(ServiceContainer::canvas().Get(), false);
+
+    EXPECT_TRUE(TestAgents::Fade::CheckUIAgent("FadeScreen", true));
+    auto agent = TestAgents::Fade::Instance();
+    ASSERT_TRUE(agent);
+    auto& canvas = *ServiceContainer::canvas();
+    ASSERT_EQ(canvas.ChildCount(), 2);
+    EXPECT_EQ(&canvas.GetChild(0).GetSceneObject(), &agent->GetSceneObject());
+    auto* rect = agent->GetSceneObject().GetRectTransform();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->AnchoredPosition().x, 5);
+    EXPECT_EQ(rect->AnchoredPosition().y, 7);
+
+    // Registered already: true at once, no second copy.
+    EXPECT_TRUE(TestAgents::Fade::CheckUIAgent("FadeScreen"));
+    EXPECT_TRUE(TestAgents::Fade::CheckAgent("Nope"));
+    EXPECT_EQ(canvas.ChildCount(), 2);
 }
 
 TEST_F(AgentTest, ContainerCannotBeDestroyedOtherObjectsCan) {
@@ -103,10 +133,10 @@ TEST_F(AgentTest, ContainerCannotBeDestroyedOtherObjectsCan) {
     TestAgents::Panel::Destroy(*container, 2.0f);
     auto other = engine::SceneObject::Create("Other");
     TestAgents::Panel::Destroy(*other);
-    EXPECT_EQ(log.Messages(LogType::Error),
+    EXPECT_EQ(Messages(LogType::Error),
               std::vector<std::string>{"It is impossible to destroy a service container!"});
     EXPECT_FALSE(other);
-    runtime->RunFor(3.0f);
+    runtime().RunFor(3.0f);
     EXPECT_TRUE(container);
     EXPECT_EQ(ServiceContainer::container(), container);
 }

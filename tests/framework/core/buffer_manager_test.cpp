@@ -5,8 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/static_reset.h"
-
 using Zell::BufferManager;
 
 namespace {
@@ -15,7 +13,7 @@ enum class Attraction { Train = 0, Wheel = 1 };
 
 class BufferManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::StaticResets::RunAll(); }
+    void SetUp() override { BufferManager::RemoveAllForReset(); }
 };
 
 TEST_F(BufferManagerTest, TypedReadsFallBackToTheCallersDefault) {

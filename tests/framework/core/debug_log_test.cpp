@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/static_reset.h"
 #include "framework/core/catched_exception.h"
 #include "framework/core/zell_debug.h"
-#include "tests/framework/core/log_lines.h"
+#include "tests/framework/core/runtime_fixture.h"
 
 using engine::LogType;
 using Zell::Utility::ZellDebug;
@@ -11,10 +10,13 @@ using Zell::Utility::ZellDebugExtensions;
 
 namespace {
 
-class ZellDebugTest : public ::testing::Test {
+class ZellDebugTest : public zelltest::RuntimeTest {
 protected:
-    void SetUp() override { engine::StaticResets::RunAll(); }
-    zelltest::LogLines log;
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        Start();
+        log().Clear();
+    }
 };
 
 struct AudioStream {};
@@ -40,11 +42,11 @@ TEST_F(ZellDebugTest, DefaultSettingsLetOnlyWarningsErrorsAndExceptionsThrough) 
         ZellDebugExtensions::Error(type, "err");
     }
     ZellDebugExtensions::Exception(ZellDebug::ADS, "Show failed", engine::InvalidOperationException("boom"));
-    EXPECT_TRUE(log.Messages(LogType::Log).empty());
-    EXPECT_EQ(log.Messages(LogType::Warning).size(), 7u);
-    EXPECT_EQ(log.Messages(LogType::Error).size(), 7u);
-    ASSERT_EQ(log.Messages(LogType::Exception).size(), 1u);
-    EXPECT_EQ(log.Messages(LogType::Exception)[0],
+    EXPECT_TRUE(Messages(LogType::Log).empty());
+    EXPECT_EQ(Messages(LogType::Warning).size(), 7u);
+    EXPECT_EQ(Messages(LogType::Error).size(), 7u);
+    ASSERT_EQ(Messages(LogType::Exception).size(), 1u);
+    EXPECT_EQ(Messages(LogType::Exception)[0],
               "Zell ADS \u25BA Show failed InvalidOperationException - boom");
 }
 
@@ -53,7 +55,7 @@ TEST_F(ZellDebugTest, ForcedSwitchesAndTheMenuToggle) {
     ZellDebugExtensions::SetEnabled(ZellDebug::Audio, false);
     ZellDebugExtensions::Log(ZellDebug::SceneLoader, "on");
     ZellDebugExtensions::Log(ZellDebug::Audio, "off");
-    EXPECT_EQ(log.Messages(LogType::Log), std::vector<std::string>{"Zell SceneLoader \u25BA on"});
+    EXPECT_EQ(Messages(LogType::Log), std::vector<std::string>{"Zell SceneLoader \u25BA on"});
 
     ZellDebugExtensions::OnDebugToggleChanged(true);
     EXPECT_TRUE(ZellDebugExtensions::ToggleShownOn());
@@ -71,19 +73,41 @@ TEST_F(ZellDebugTest, ForcedSwitchesAndTheMenuToggle) {
 TEST_F(ZellDebugTest, TargetFormPutsTheTypeNameRightBeforeTheMessage) {
     ZellDebugExtensions::SetEnabled(ZellDebug::Audio, true);
     ZellDebugExtensions::Log(ZellDebug::Audio, AudioStream{}, "x");
-    EXPECT_EQ(log.Messages(LogType::Log), std::vector<std::string>{"Zell Audio \u25BA AudioStreamx"});
+    EXPECT_EQ(Messages(LogType::Log), std::vector<std::string>{"Zell Audio \u25BA AudioStreamx"});
 }
 
+class ZellDebugBuildTest : public zelltest::RuntimeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        developmentBuild = GetParam();
+        RuntimeTest::SetUp();
+        Start();
+    }
+};
+
+TEST_P(ZellDebugBuildTest, DevelopmentFlagSwitchesItsCategories) {
+    const std::pair<ZellDebug, bool> table[] = {
+        {ZellDebug::Game, true},         {ZellDebug::ADS, true},        {ZellDebug::AssetBundles, true},
+        {ZellDebug::Localization, true}, {ZellDebug::Analytics, false}, {ZellDebug::Audio, false},
+        {ZellDebug::SceneLoader, false},
+    };
+    for (auto& [type, onInDevelopment] : table)
+        EXPECT_EQ(ZellDebugExtensions::IsEnabled(type), GetParam() && onInDevelopment)
+            << ZellDebugExtensions::GetTag(type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ZellDebugBuildTest, ::testing::Bool());
+
 TEST(CatchedExceptionTest, MessageAndTrace) {
-    zelltest::LogLines log;
+    test::LogCapture log;
     Zell::Utils::LogException(engine::NullReferenceException("Reference not set"), "SafeEvent");
     Zell::Utils::LogException(std::runtime_error("plain"));
-    ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_EQ(log.Lines()[0].type, LogType::Exception);
-    EXPECT_EQ(log.Lines()[0].message, "SafeEvent NullReferenceException - Reference not set");
-    EXPECT_TRUE(log.Lines()[0].stackTrace.ends_with("\n^^^"));
+    ASSERT_EQ(log.Entries().size(), 2u);
+    EXPECT_EQ(log.Entries()[0].type, LogType::Exception);
+    EXPECT_EQ(log.Entries()[0].message, "SafeEvent NullReferenceException - Reference not set");
+    EXPECT_TRUE(log.Entries()[0].stackTrace.ends_with("\n^^^"));
     // An empty prefix leaves the leading space.
-    EXPECT_EQ(log.Lines()[1].message, " Exception - plain");
+    EXPECT_EQ(log.Entries()[1].message, " Exception - plain");
 
     Zell::CatchedException report("p", engine::ArgumentException("a"));
     EXPECT_EQ(report.TypeName(), "CatchedException");

@@ -1,3 +1,5 @@
+#include "framework/core/next_frame_call.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 
 #include "engine/base/main_thread.h"
 #include "engine/core/scene_object.h"
-#include "framework/core/next_frame_call.h"
 #include "tests/framework/core/runtime_fixture.h"
 
 using engine::Action;
@@ -59,18 +60,19 @@ TEST_F(NextFrameCallTest, ActionsQueuedByActionsWaitOneUpdate) {
 
 TEST_F(NextFrameCallTest, AThrowingActionIsLoggedAndTheRestRun) {
     NextFrameCall::Add(Record("a"));
-    NextFrameCall::Add(Action<>(ActionKey(nullptr, "bad"), [] { throw engine::NullReferenceException("gone"); }));
+    NextFrameCall::Add(
+        Action<>(ActionKey(nullptr, "bad"), [] { throw engine::NullReferenceException("gone"); }));
     NextFrameCall::Add(Record("b"));
     Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(log.Messages(LogType::Exception),
+    EXPECT_EQ(Messages(LogType::Exception),
               std::vector<std::string>{"NextFrameCall NullReferenceException - gone"});
 }
 
 TEST_F(NextFrameCallTest, EmptyActionIsRefused) {
     NextFrameCall::Add(Action<>());
     NextFrameCall::AddOneTimeCall(Action<>());
-    EXPECT_EQ(log.Messages(LogType::Error),
+    EXPECT_EQ(Messages(LogType::Error),
               std::vector<std::string>(2, "NextFrameCall Please remove call to empty Action"));
     EXPECT_EQ(NextFrameCall::PendingCount(), 0);
 }
@@ -121,12 +123,12 @@ TEST_F(NextFrameCallTest, ThreadAddsFromManyThreadsAllRunOnTheMainThread) {
     Step();
     EXPECT_EQ(ran.load(), kThreads * kPerThread);
     EXPECT_EQ(offMain.load(), 0);
-    EXPECT_TRUE(log.Messages(LogType::Exception).empty());
+    EXPECT_TRUE(Messages(LogType::Exception).empty());
 }
 
 TEST_F(NextFrameCallTest, ThreadAddBeforeAnyAgentIsLoggedAndKept) {
     std::thread([&] { NextFrameCall::Add(Record("early")); }).join();
-    auto lines = log.Messages(LogType::Exception);
+    auto lines = Messages(LogType::Exception);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("NextFrameCall InvalidOperationException - ", 0), 0u) << lines[0];
     Step();

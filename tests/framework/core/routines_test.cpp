@@ -25,10 +25,11 @@ protected:
         Start();
     }
     Action<> Count(int& n) {
-        return Action<>(ActionKey(nullptr, "count" + std::to_string(reinterpret_cast<uintptr_t>(&n))), [&n] { ++n; });
+        return Action<>(ActionKey(nullptr, "count" + std::to_string(reinterpret_cast<uintptr_t>(&n))),
+                        [&n] { ++n; });
     }
     // Steps 1/10 s frames until `seconds` have passed.
-    void RunFor(float seconds) { runtime->RunFor(seconds, 0.1f); }
+    void RunFor(float seconds) { runtime().RunFor(seconds, 0.1f); }
 };
 
 TEST_F(RoutinesTest, ZeroDelayGoesToTheNextFrameWithoutHandle) {
@@ -86,10 +87,11 @@ TEST_F(RoutinesTest, SceneBoundCallsDieWithTheirScene) {
     DelayedCallHandler::Invoke(this, Count(bound), 1.0f);
     DelayedCallHandler::Invoke(this, Count(kept), 1.0f, false, true);
     CoroutineHandler::Start(engine::WaitForSeconds{0.5f},
-                            Action<>(ActionKey(nullptr, "bad"), [&] {
-                                ++failing;
-                                throw engine::InvalidOperationException("x");
-                            }),
+                            Action<>(ActionKey(nullptr, "bad"),
+                                     [&] {
+                                         ++failing;
+                                         throw engine::InvalidOperationException("x");
+                                     }),
                             false, true);
     auto host = CoroutineHandler::coroutinesOnScene();
     ASSERT_TRUE(host);
@@ -103,8 +105,8 @@ TEST_F(RoutinesTest, SceneBoundCallsDieWithTheirScene) {
     EXPECT_EQ(kept, 1);
     // A repeating callback that throws is logged each time and keeps repeating.
     EXPECT_GE(failing, 3);
-    EXPECT_EQ(log.Messages(engine::LogType::Exception).size(), static_cast<size_t>(failing));
-    EXPECT_EQ(log.Messages(engine::LogType::Exception)[0], "CoroutineHandler InvalidOperationException - x");
+    EXPECT_EQ(Messages(engine::LogType::Exception).size(), static_cast<size_t>(failing));
+    EXPECT_EQ(Messages(engine::LogType::Exception)[0], "CoroutineHandler InvalidOperationException - x");
 
     // The next scene-bound start makes a fresh host in the active scene.
     DelayedCallHandler::Invoke(this, Count(bound), 0.5f);
@@ -144,14 +146,16 @@ TEST_F(RoutinesTest, SmoothInstruction) {
         std::vector<float> seen;
         int completed = 0;
         auto smooth = std::make_shared<Zell::DoSmoothInstruction>(
-            c.from, c.to, c.duration, Action<float>(ActionKey(nullptr, "f"), [&](float v) { seen.push_back(v); }));
+            c.from, c.to, c.duration,
+            Action<float>(ActionKey(nullptr, "f"), [&](float v) { seen.push_back(v); }));
         smooth->SetLoop(c.loops, c.yoyo).OnComplete(Count(completed));
-        runtime->Step(0.25f);  // the first step runs inside Start with this frame's delta
+        runtime().Step(0.25f);  // the first step runs inside Start with this frame's delta
         CoroutineHandler::Start(smooth);
-        for (int i = 0; i < 40 && completed == 0; ++i) runtime->Step(0.25f);
+        for (int i = 0; i < 40 && completed == 0; ++i) runtime().Step(0.25f);
         EXPECT_EQ(completed, 1) << c.what;
         ASSERT_EQ(seen.size(), c.expected.size()) << c.what;
-        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.expected[i], 1e-4f) << c.what << " " << i;
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i], c.expected[i], 1e-4f) << c.what << " " << i;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework/core/log_lines.h"
+#include "tests/framework/core/runtime_fixture.h"
 
 using Zell::SafeEvent;
 using Zell::SafeEventPtr;
@@ -24,7 +24,7 @@ Handler Named(const std::string& name) {
 class SafeEventTest : public ::testing::Test {
 protected:
     void SetUp() override { calls.clear(); }
-    zelltest::LogLines log;
+    test::LogCapture log;
 };
 
 TEST_F(SafeEventTest, OperatorsOnNullAndEmptyEvents) {
@@ -56,10 +56,10 @@ TEST_F(SafeEventTest, ThrowingHandlerIsLoggedOnceAndRemoved) {
     ev.Invoke(1);
     ev.Invoke(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1", "a2", "c2"}));
-    EXPECT_EQ(log.Messages(engine::LogType::Exception),
+    EXPECT_EQ(zelltest::Messages(log, engine::LogType::Exception),
               std::vector<std::string>{"SafeEvent NullReferenceException - gone"});
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Lines()[0].stackTrace.ends_with("\n^^^"));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_TRUE(log.Entries()[0].stackTrace.ends_with("\n^^^"));
     EXPECT_EQ(ev.Count(), 2);
 }
 
@@ -93,7 +93,8 @@ TEST_F(SafeEventTest, InvokeAndClearKeepsHandlersAddedByTheCall) {
     ev += Named("b");
     ev.InvokeAndClear(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1"}));
-    EXPECT_EQ(log.Messages(engine::LogType::Exception), std::vector<std::string>{"SafeEvent Exception - x"});
+    EXPECT_EQ(zelltest::Messages(log, engine::LogType::Exception),
+              std::vector<std::string>{"SafeEvent Exception - x"});
     ASSERT_EQ(ev.Count(), 1);
     calls.clear();
     ev.Invoke(2);

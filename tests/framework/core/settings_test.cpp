@@ -5,7 +5,6 @@
 
 #include "engine/app/app.h"
 #include "engine/resources/resources.h"
-#include "engine/base/static_reset.h"
 #include "framework/core/awake_static.h"
 #include "framework/core/zell_debug.h"
 #include "framework/core/zell_settings.h"
@@ -20,10 +19,10 @@ namespace {
 class SettingsTest : public zelltest::RuntimeTest {
 protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
         appVersion = "1.2.3";
+        RuntimeTest::SetUp();
         Start();
-        log.Clear();
+        log().Clear();
     }
     // A changed resource file is read again only by a fresh resource cache.
     void Reload(const std::string& json) {
@@ -53,15 +52,15 @@ TEST_F(SettingsTest, MissingResourceGivesTheDefaultRecordSilently) {
     ZellSettings::Init();
     ExpectDefaults(ZellSettings::settings());
     EXPECT_TRUE(Zell::AwakeStatic::enabled);
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log().Entries().empty());
 }
 
 TEST_F(SettingsTest, MalformedResourceIsLoggedAndDefaultsAreUsed) {
     for (const char* text : {"{\"first_scene_name\": ", "[1, 2]", "not json"}) {
-        log.Clear();
+        log().Clear();
         Reload(text);
         ExpectDefaults(ZellSettings::settings());
-        EXPECT_EQ(log.Messages(engine::LogType::Error).size(), 1u) << text;
+        EXPECT_EQ(Messages(engine::LogType::Error).size(), 1u) << text;
     }
 }
 
@@ -103,7 +102,7 @@ TEST_F(SettingsTest, ShippedRecordReads) {
                   root / "Resources" / "ProjectSettings.json");
     engine::Resources::Reset();
     ZellSettings::Init();
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log().Entries().empty());
     ExpectDefaults(ZellSettings::settings());
 }
 

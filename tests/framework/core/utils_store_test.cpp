@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         Start();
-        clock->SetZone(engine::TimeSpan(3, 0, 0));
-        clock->Freeze(true);
+        clock().SetZone(engine::TimeSpan(3, 0, 0));
+        clock().Freeze(true);
     }
 };
 
@@ -31,11 +31,11 @@ TEST_F(UtilsStoreTest, TimeStampsAndTheDayDelay) {
     EXPECT_EQ(stored[0], '-');  // a local time stamp reads as a negative number
 
     EXPECT_FALSE(Utils::HasTimePassed("k", 1));
-    clock->Advance(engine::TimeSpan(23, 59, 59));
+    clock().Advance(engine::TimeSpan(23, 59, 59));
     EXPECT_FALSE(Utils::HasTimePassed("k", 1));
-    clock->Advance(engine::TimeSpan(0, 0, 1));
+    clock().Advance(engine::TimeSpan(0, 0, 1));
     EXPECT_FALSE(Utils::HasTimePassed("k", 1));  // strictly later only
-    clock->Advance(engine::TimeSpan::FromTicks(1));
+    clock().Advance(engine::TimeSpan::FromTicks(1));
     EXPECT_TRUE(Utils::HasTimePassed("k", 1));
 }
 
@@ -50,9 +50,9 @@ TEST_F(UtilsStoreTest, UnreadableStampsGiveTheDefault) {
 TEST_F(UtilsStoreTest, KnownStampDecodes) {
     // 2024-01-01 00:00 UTC as a local stamp.
     engine::Store().SetString("k", "-8584975396854775808");
-    clock->SetUtc(engine::DateTime(2024, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc));
+    clock().SetUtc(engine::DateTime(2024, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc));
     EXPECT_FALSE(Utils::HasTimePassed("k", engine::TimeSpan::Zero()));
-    clock->Advance(engine::TimeSpan::FromTicks(1));
+    clock().Advance(engine::TimeSpan::FromTicks(1));
     EXPECT_TRUE(Utils::HasTimePassed("k", engine::TimeSpan::Zero()));
 }
 

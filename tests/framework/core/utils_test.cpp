@@ -66,7 +66,7 @@ using UtilsEnums::Scenes;
 
 TEST(UtilsEnums, ToEnumTable) {
     const std::pair<const char*, Scenes> table[] = {
-        {"mainmenu", Scenes::MainMenu}, {"  Map ", Scenes::Map},      {"51", Scenes::Map},
+        {"mainmenu", Scenes::MainMenu}, {"  Map ", Scenes::Map},       {"51", Scenes::Map},
         {"-1", Scenes::None},           {"NoSuchScene", Scenes::None}, {"", Scenes::None},
     };
     for (auto& [text, expected] : table) EXPECT_EQ(Utils::ToEnum(text, Scenes::None), expected) << text;
@@ -126,7 +126,8 @@ TEST_F(UtilsRandom, RandomIndexWalksFromARandomStart) {
         EXPECT_EQ(Utils::GetRandomIndex(list, [&](int v) { return v == c.wanted; }), c.expected)
             << c.draw << " " << c.wanted;
     }
-    EXPECT_THROW(Utils::GetRandomIndex(std::vector<int>{}, [](int) { return true; }), engine::ArgumentException);
+    EXPECT_THROW(Utils::GetRandomIndex(std::vector<int>{}, [](int) { return true; }),
+                 engine::ArgumentException);
     EXPECT_THROW(Utils::GetRandomElement(std::vector<int>{}), engine::ArgumentOutOfRangeException);
 }
 

@@ -1,0 +1,378 @@
+#include "engine/render/software_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/base/static_reset.h"
+#include "engine/core/canvas.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/overlay/overlay.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/sorting_layers.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/ui_drawing.h"
+#include "engine/runtime/runtime.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    bool wanted = false;
+    bool requested = false;
+    bool composing = false;  // this frame's step 11 draws the screen
+    Ref<RenderTexture> screen;
+    int composedFrame = -1;
+    std::vector<Ref<Texture2D>> captures;
+    // Sprite-mask stencil and its scratch image, target-sized.
+    std::vector<Color32> maskStencil;
+    std::vector<Color32> maskScratch;
+    std::vector<const SpriteMask*> maskKey;
+    const Camera* maskCamera = nullptr;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+ENGINE_STATIC_RESET([] { S() = State{}; });
+
+float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool InMask(const Camera& cam, const SceneObject& o) {
+    return cam.CullingMask().Contains(o.Layer());
+}
+
+Ref<RenderTexture> EnsureScreen() {
+    State& s = S();
+    const int w = Screen::Width(), h = Screen::Height();
+    if (!s.screen || s.screen->Width() != w || s.screen->Height() != h) {
+        s.screen = Ref<RenderTexture>(std::make_shared<RenderTexture>(w, h, 24));
+        s.screen->SetName("Screen");
+        s.screen->Create();
+        RenderTexture::SetScreenTarget(s.screen);
+    }
+    return s.screen;
+}
+
+void ClearRegion(const raster::Surface& t, const Rect& r, Color32 c) {
+    const int x0 = std::clamp(static_cast<int>(std::lround(r.XMin())), 0, t.width);
+    const int x1 = std::clamp(static_cast<int>(std::lround(r.XMax())), 0, t.width);
+    const int y0 = std::clamp(static_cast<int>(std::lround(r.YMin())), 0, t.height);
+    const int y1 = std::clamp(static_cast<int>(std::lround(r.YMax())), 0, t.height);
+    if (x0 == 0 && y0 == 0 && x1 == t.width && y1 == t.height) return raster::Clear(t, c);
+    for (int y = y0; y < y1; ++y) std::fill(t.Row(y) + x0, t.Row(y) + x1, c);
+}
+
+// The stencil of the masks that act on a renderer; null when none shows anything.
+const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Renderer& r) {
+    State& s = S();
+    std::vector<const SpriteMask*> key;
+    for (const SpriteMask* m : SpriteMask::Active())
+        if (m->Sprite() && m->SceneObjectOrNull() && InMask(cam, m->GetSceneObject()) && m->Affects(r))
+            key.push_back(m);
+    const std::size_t n = static_cast<std::size_t>(ctx.target.width) * ctx.target.height;
+    if (key == s.maskKey && s.maskCamera == &cam && s.maskStencil.size() == n) return s.maskStencil.data();
+    s.maskKey = key;
+    s.maskCamera = &cam;
+    s.maskStencil.assign(n, Color32{});
+    s.maskScratch.assign(n, Color32{});
+    raster::Surface scratch{s.maskScratch.data(), ctx.target.width, ctx.target.height};
+    for (const SpriteMask* m : key) {
+        const Sprite& sprite = *m->Sprite();
+        std::fill(s.maskScratch.begin(), s.maskScratch.end(), Color32{});
+        DrawContext mc = ctx;
+        mc.target = scratch;
+        mc.stencil = nullptr;
+        raster::Paint paint;
+        paint.blend = raster::Blend::Replace;
+        if (sprite.GetTexture()) paint.texture = sprite.GetTexture()->View();
+        DrawWorldRect(mc, m->GetTransform().LocalToWorld(), m->LocalRect(), sprite.UvRect(), Color::White(),
+                      paint);
+        const int cutoff = static_cast<int>(std::clamp(m->AlphaCutoff(), 0.0f, 1.0f) * 255.0f);
+        for (std::size_t i = 0; i < n; ++i)
+            if (s.maskScratch[i].a > cutoff) s.maskStencil[i].a = 255;
+    }
+    return s.maskStencil.data();
+}
+
+struct Item {
+    Renderer* renderer = nullptr;
+    ui::Canvas* canvas = nullptr;
+    int layer = 0;
+    int order = 0;
+    float distance = 0;
+    uint64_t seq = 0;
+};
+
+bool IsBatch(ui::Canvas& c) {
+    return c.IsHookEnabled() && &ui::CanvasSpace::BatchOf(c) == &c;
+}
+
+// Canvases drawn by the screen after the cameras, by sorting order, then creation.
+std::vector<ui::Canvas*> OverlayCanvases() {
+    std::vector<ui::Canvas*> out;
+    for (auto& c : FindObjectsOfType<ui::Canvas>())
+        if (c && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c)) out.push_back(c.Get());
+    std::stable_sort(out.begin(), out.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
+        if (a->SortingOrder() != b->SortingOrder()) return a->SortingOrder() < b->SortingOrder();
+        return a->CreationIndex() < b->CreationIndex();
+    });
+    return out;
+}
+
+void DrawInto(Camera& cam, const raster::Surface& target) {
+    State& s = S();
+    s.maskKey.clear();
+    s.maskCamera = nullptr;
+    const Rect pr = cam.PixelRect();
+    switch (cam.ClearMode()) {
+        case CameraClearMode::Color:
+            ClearRegion(target, pr, Color32(cam.BackgroundColor()));
+            break;
+        case CameraClearMode::DepthOnly:
+        case CameraClearMode::None:
+            break;
+    }
+    if (cam.CullingMask().Value() == 0) return;
+    DrawContext ctx;
+    ctx.target = target;
+    ctx.worldToPixels = cam.WorldToPixelMatrix();
+    ctx.camera = &cam;
+    const Vector3 camPos = cam.GetTransform().Position();
+    const Vector3 forward = cam.GetTransform().Forward();
+
+    std::vector<Item> items;
+    for (Renderer* r : Renderer::Active()) {
+        SceneObject* o = r->SceneObjectOrNull();
+        if (!o || !InMask(cam, *o)) continue;
+        const float d = Dot(o->GetTransform().Position() - camPos, forward);
+        if (d < cam.NearClip() || d > cam.FarClip()) continue;
+        items.push_back({r, nullptr, SortingLayers::OrderOf(r->SortingLayerId()), r->SortingOrder(), d,
+                         r->CreationIndex()});
+    }
+    for (auto& ref : FindObjectsOfType<ui::Canvas>()) {
+        ui::Canvas* c = ref.Get();
+        if (!ref || !IsBatch(*c) || ui::CanvasSpace::IsScreenOverlay(*c)) continue;
+        SceneObject& o = c->GetSceneObject();
+        if (c->RenderMode() == ui::RenderMode::ScreenSpaceCamera) {
+            if (c->WorldCamera().Get() != &cam) continue;
+        } else if (!InMask(cam, o)) {
+            continue;
+        }
+        const float d = c->RenderMode() == ui::RenderMode::ScreenSpaceCamera
+                            ? c->PlaneDistance()
+                            : Dot(o.GetTransform().Position() - camPos, forward);
+        items.push_back({nullptr, c, SortingLayers::OrderOf(SortingLayers::IdOf(c->SortingLayerName())),
+                         c->SortingOrder(), d, c->CreationIndex()});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.seq < b.seq;
+    });
+    for (const Item& it : items) {
+        if (it.renderer) {
+            DrawContext rc = ctx;
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(it.renderer);
+                sr && sr->MaskMode() != SpriteMaskMode::None) {
+                rc.stencil = MaskStencil(cam, ctx, *sr);
+                rc.stencilOutside = sr->MaskMode() == SpriteMaskMode::Outside;
+            }
+            Guarded([&] { it.renderer->Draw(rc); });
+        } else {
+            DrawContext cc = ctx;
+            cc.worldToPixels = CanvasToPixels(*it.canvas, ctx.worldToPixels, false);
+            Guarded([&] { DrawCanvasBatch(*it.canvas, cc); });
+        }
+    }
+}
+
+void PostRender(Camera& cam) {
+    SceneObject* o = cam.SceneObjectOrNull();
+    if (!o) return;
+    Ref<RenderTexture> previous = RenderTexture::Active();
+    const bool target = static_cast<bool>(cam.TargetTexture());
+    if (target) RenderTexture::SetActive(cam.TargetTexture());
+    std::vector<std::shared_ptr<Component>> components = o->Components();
+    for (auto& c : components)
+        if (!c->IsDestroyed()) Guarded([&] { c->OnPostRender(); });
+    if (target) RenderTexture::SetActive(previous);
+}
+
+std::vector<Camera*> CamerasByDepth() {
+    std::vector<Camera*> cams = Camera::ActiveList();
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    return cams;
+}
+
+void DrawOverlayCanvases(const raster::Surface& target) {
+    DrawContext ctx;
+    ctx.target = target;
+    for (ui::Canvas* c : OverlayCanvases()) Guarded([&] { DrawCanvasBatch(*c, ctx); });
+}
+
+void DrawImmediateOverlay(const raster::Surface& target) {
+    DrawContext ctx;
+    ctx.target = target;
+    const float h = static_cast<float>(target.height);
+    auto flip = [h](const Rect& r) { return Rect(r.x, h - r.y - r.height, r.width, r.height); };
+    for (const overlay::DrawCommand& cmd : overlay::LastFrame()) {
+        const Rect r = flip(cmd.rect);
+        switch (cmd.kind) {
+            case overlay::CommandKind::Slider: {
+                FillPixelRect(ctx, Rect(r.x, r.y + r.height * 0.4f, r.width, r.height * 0.2f),
+                              Color(0.3f, 0.3f, 0.3f, 0.9f));
+                const float t = std::clamp(cmd.value, 0.0f, 1.0f);
+                FillPixelRect(ctx, Rect(r.x + t * (r.width - 10), r.y, 10, r.height),
+                              Color(0.8f, 0.8f, 0.8f, 1));
+                break;
+            }
+            case overlay::CommandKind::ScrollBegin:
+            case overlay::CommandKind::ScrollEnd:
+                break;
+            case overlay::CommandKind::Label:
+            case overlay::CommandKind::Button: {
+                Color bg = cmd.style.background;
+                if (cmd.pressed) bg = bg * Color(0.7f, 0.7f, 0.7f, 1);
+                if (bg.a > 0) FillPixelRect(ctx, r, bg);
+                const ui::TextLayout layout = ui::Text::LayoutText(
+                    cmd.text, cmd.style.richText, static_cast<float>(cmd.style.fontSize), r,
+                    cmd.style.alignment, 1.0f,
+                    cmd.style.wordWrap ? ui::HorizontalWrap::Wrap : ui::HorizontalWrap::Overflow,
+                    ui::VerticalWrap::Overflow);
+                DrawTextLayout(ctx, layout, Matrix4x4::Identity(), cmd.style.textColor);
+                break;
+            }
+        }
+    }
+}
+
+void FillCaptures() {
+    State& s = S();
+    if (s.captures.empty() || !s.screen) return;
+    const raster::TextureView v = s.screen->View();
+    for (auto& t : s.captures) {
+        if (!t) continue;
+        if (t->Width() != v.width || t->Height() != v.height) t->Resize(v.width, v.height);
+        t->SetPixels32(std::span<const Color32>(v.pixels, static_cast<std::size_t>(v.width) * v.height));
+        t->Apply();
+    }
+    s.captures.clear();
+}
+
+void RenderPhase() {
+    State& s = S();
+    s.composing = s.wanted || s.requested;
+    s.requested = false;
+    raster::Surface screen{};
+    if (s.composing) {
+        screen = EnsureScreen()->Surface();
+        raster::Clear(screen, Color32(0, 0, 0, 255));
+    }
+    for (Camera* cam : CamerasByDepth()) {
+        if (!cam->IsHookEnabled()) continue;
+        Ref<Camera> keep(cam);
+        if (Ref<RenderTexture> target = cam->TargetTexture()) {
+            DrawInto(*cam, target->Surface());
+        } else if (s.composing) {
+            DrawInto(*cam, screen);
+        }
+        PostRender(*cam);
+    }
+    if (s.composing) DrawOverlayCanvases(EnsureScreen()->Surface());
+}
+
+void OverlayPhase() {
+    State& s = S();
+    if (!s.composing) return;
+    DrawImmediateOverlay(EnsureScreen()->Surface());
+    s.composedFrame = Time::FrameCount();
+    s.composing = false;
+    FillCaptures();
+}
+
+[[maybe_unused]] const int g_Render = FrameHooks::Register(FramePhase::Render, &RenderPhase, 0);
+[[maybe_unused]] const int g_Overlay = FrameHooks::Register(FramePhase::Overlay, &OverlayPhase, 0);
+
+}  // namespace
+
+void SoftwareRenderer::SetScreenWanted(bool always) {
+    S().wanted = always;
+}
+bool SoftwareRenderer::ScreenWanted() {
+    return S().wanted;
+}
+void SoftwareRenderer::RequestScreen() {
+    S().requested = true;
+}
+Ref<RenderTexture> SoftwareRenderer::ScreenImage() {
+    return S().screen;
+}
+int SoftwareRenderer::ComposedFrame() {
+    return S().composedFrame;
+}
+
+void SoftwareRenderer::DrawCamera(Camera& camera) {
+    if (Ref<RenderTexture> target = camera.TargetTexture()) {
+        DrawInto(camera, target->Surface());
+    } else {
+        DrawInto(camera, EnsureScreen()->Surface());
+    }
+    PostRender(camera);
+}
+
+void SoftwareRenderer::ComposeScreenNow() {
+    const raster::Surface screen = EnsureScreen()->Surface();
+    raster::Clear(screen, Color32(0, 0, 0, 255));
+    for (Camera* cam : CamerasByDepth())
+        if (cam->IsHookEnabled() && !cam->TargetTexture()) DrawInto(*cam, screen);
+    DrawOverlayCanvases(screen);
+    DrawImmediateOverlay(screen);
+    S().composedFrame = Time::FrameCount();
+}
+
+Ref<Texture2D> Screenshot::CaptureScreen() {
+    State& s = S();
+    auto texture = std::make_shared<Texture2D>(Screen::Width(), Screen::Height());
+    texture->SetName("Screenshot");
+    Ref<Texture2D> ref(texture);
+    Runtime* rt = Runtime::CurrentOrNull();
+    const bool beforeRender = rt && rt->InFrame() && rt->CurrentStep() < 11;
+    if (beforeRender) {
+        s.requested = true;
+        s.captures.push_back(ref);
+        return ref;
+    }
+    const bool composing = rt && rt->InFrame() && rt->CurrentStep() == 11 && s.composing;
+    if (composing) {
+        s.captures.push_back(ref);  // filled when the overlay pass ends
+        return ref;
+    }
+    if (s.composedFrame != Time::FrameCount() || !s.screen) SoftwareRenderer::ComposeScreenNow();
+    s.captures.push_back(ref);
+    FillCaptures();
+    return ref;
+}
+
+}  // namespace engine
