@@ -17,6 +17,7 @@
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/scene.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
     engine::Runtime runtime(options);
     runtime.Start();
+    engine::Log::Info("tibbystar: running scene '" + engine::SceneManager::ActiveScene().Name() + "'");
 
     using Clock = std::chrono::steady_clock;
     const auto framePace = std::chrono::microseconds(16667);
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
         auto next = now + framePace;
         if (Clock::now() < next) std::this_thread::sleep_until(next);
     }
+    engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
+                      std::to_string(engine::Time::RealSinceStartup()) + " s");
     // A timed run ends the way a player closing the game would.
     if (!runtime.HasQuit()) {
         runtime.Quit();

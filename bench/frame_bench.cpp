@@ -7,36 +7,12 @@
 #include <memory>
 #include <new>
 
+#include "bench/allocation_counter.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/tween/tween.h"
-
-namespace {
-std::atomic<long> g_Allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

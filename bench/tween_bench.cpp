@@ -6,30 +6,11 @@
 #include <new>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "engine/core/time.h"
 #include "engine/math/vector.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_loop.h"
-
-namespace {
-std::atomic<long> g_Allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replacement pair is malloc/free underneath; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
