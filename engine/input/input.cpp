@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 #include <mutex>
 
 #include "engine/base/exceptions.h"
@@ -206,7 +207,9 @@ void Input::ApplyFrame() {
     }
     if (s.emulatedTouch && !s.mouseHeld[0]) s.emulatedTouch = false;
 
-    std::deque<RawEvent> batch;
+    // Reused so a steady frame allocates nothing (an empty deque allocates in libstdc++).
+    static std::vector<RawEvent> batch;
+    batch.clear();
     {
         std::lock_guard<std::mutex> lock(QueueMutex());
         auto& q = Queue();
@@ -218,6 +221,7 @@ void Input::ApplyFrame() {
         }
     }
     for (auto& e : batch) ApplyEvent(e);
+    batch.clear();
 
     // Touch 0 drives mouse button 0 and the mouse position.
     const Touch* first = nullptr;
