@@ -1,6 +1,6 @@
 // tibbystar: the desktop program.
 //
-//   tibbystar [--data DIR] [--headless] [--seconds N] [--open-urls]
+//   tibbystar [--data DIR] [--headless] [--seconds N] [--size WxH] [--screenshot FILE] [--open-urls]
 //
 // Runs the game on the real clock, one frame about every 1/60 s, until N
 // seconds have passed (or the game quits, or Ctrl+C asks it to).
@@ -10,12 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
+#include "engine/render/image_codec.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/software_renderer.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -28,7 +33,56 @@ void OnSignal(int) {
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: tibbystar [--data DIR] [--headless] [--seconds N] [--open-urls]\n");
+    std::fprintf(stderr,
+                 "usage: tibbystar [--data DIR] [--headless] [--seconds N] [--size WxH] [--screenshot FILE] "
+                 "[--open-urls]\n");
+}
+
+// Writes the last composed screen as a PNG; false (logged) when there is none or the file fails.
+bool WriteScreenshot(const std::string& path) {
+    auto screen = engine::SoftwareRenderer::ScreenImage();
+    if (!screen) {
+        engine::Log::Error("tibbystar: no screen was composed; no screenshot written");
+        return false;
+    }
+    auto view = screen->View();
+    if (!view.Valid()) {
+        engine::Log::Error("tibbystar: the screen image is empty; no screenshot written");
+        return false;
+    }
+    // The screen's rows run bottom first; PNG rows top first.
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(view.width) * view.height * 4);
+    for (int y = 0; y < view.height; ++y) {
+        const engine::Color32* row = view.pixels + static_cast<size_t>(view.height - 1 - y) * view.width;
+        for (int x = 0; x < view.width; ++x) {
+            std::uint8_t* out = &rgba[(static_cast<size_t>(y) * view.width + x) * 4];
+            out[0] = row[x].r;
+            out[1] = row[x].g;
+            out[2] = row[x].b;
+            out[3] = row[x].a;
+        }
+    }
+    auto png = engine::image::EncodePng(rgba.data(), view.width, view.height);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (png.empty() || !file) {
+        engine::Log::Error("tibbystar: cannot write the screenshot " + path);
+        return false;
+    }
+    engine::Log::Info("tibbystar: screenshot written to " + path);
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    char* end = nullptr;
+    long w = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != 'x') return false;
+    char* end2 = nullptr;
+    long h = std::strtol(end + 1, &end2, 10);
+    if (!end2 || *end2 != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 }  // namespace
@@ -41,6 +95,7 @@ int main(int argc, char** argv) {
     if (const char* lang = std::getenv("LANG")) options.culture = engine::Culture::FromLocale(lang).Name();
     bool headless = false;
     double seconds = -1;  // until the game quits
+    std::string screenshot;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -55,6 +110,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "tibbystar: --seconds needs a number of seconds\n");
                 return 2;
             }
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!ParseSize(argv[++i], options.screen.width, options.screen.height)) {
+                std::fprintf(stderr, "tibbystar: --size needs WIDTHxHEIGHT (16 to 8192 each)\n");
+                return 2;
+            }
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
         } else if (arg == "--open-urls") {
             options.openUrls = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -73,6 +135,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     engine::Runtime runtime(options);
+    // Headless, the screen is composed only when something reads it.
+    if (!screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
     runtime.Start();
     engine::Log::Info("tibbystar: running scene '" + engine::SceneManager::ActiveScene().Name() + "'");
 
@@ -95,10 +159,12 @@ int main(int argc, char** argv) {
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
                       std::to_string(engine::Time::RealSinceStartup()) + " s");
+    int status = 0;
+    if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
     // A timed run ends the way a player closing the game would.
     if (!runtime.HasQuit()) {
         runtime.Quit();
         runtime.Step(0);
     }
-    return 0;
+    return status;
 }
