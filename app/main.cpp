@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/window.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
@@ -128,13 +129,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!headless) std::fprintf(stderr, "tibbystar: the window is not available; running headless\n");
     options.headless = true;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     engine::Runtime runtime(options);
+    std::unique_ptr<GameWindow> window;
+    if (!headless) window = GameWindow::Open(options.screen.width, options.screen.height);
+    if (window) engine::SoftwareRenderer::SetScreenWanted(true);
     // Headless, the screen is composed only when something reads it.
     if (!screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
     runtime.Start();
@@ -153,7 +156,12 @@ int main(int argc, char** argv) {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (window && !window->PumpEvents() && !quitAsked) {
+            quitAsked = true;
+            runtime.Quit();
+        }
         runtime.Step(dt);
+        if (window) window->Present();
         auto next = now + framePace;
         if (Clock::now() < next) std::this_thread::sleep_until(next);
     }

@@ -1,0 +1,155 @@
+#include "app/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/input/key_code.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/software_renderer.h"
+
+struct GameWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rows;
+};
+
+namespace {
+
+// SDL2 keeps ASCII key codes; the others map onto the engine's numbering.
+bool MapKey(SDL_Keycode key, engine::KeyCode& out) {
+    if (key >= 0 && key < 128) {
+        out = static_cast<engine::KeyCode>(key);
+        return true;
+    }
+    switch (key) {
+        case SDLK_UP:
+            out = engine::KeyCode::UpArrow;
+            return true;
+        case SDLK_DOWN:
+            out = static_cast<engine::KeyCode>(274);
+            return true;
+        case SDLK_RIGHT:
+            out = static_cast<engine::KeyCode>(275);
+            return true;
+        case SDLK_LEFT:
+            out = static_cast<engine::KeyCode>(276);
+            return true;
+        case SDLK_AC_BACK:
+            out = engine::KeyCode::Escape;
+            return true;
+        default:
+            break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        out = static_cast<engine::KeyCode>(282 + (key - SDLK_F1));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Open(int width, int height) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        engine::Log::Warning(std::string("tibbystar: no display (") + SDL_GetError() + "); running headless");
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->m_Impl = std::make_unique<Impl>();
+    auto& m = *w->m_Impl;
+    m.width = width;
+    m.height = height;
+    m.window =
+        SDL_CreateWindow("Tibby Star", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (m.window) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (m.renderer)
+        m.texture =
+            SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!m.texture) {
+        engine::Log::Warning(std::string("tibbystar: cannot open the window (") + SDL_GetError() +
+                             "); running headless");
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    if (!m_Impl) {
+        SDL_Quit();
+        return;
+    }
+    if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);
+    if (m_Impl->renderer) SDL_DestroyRenderer(m_Impl->renderer);
+    if (m_Impl->window) SDL_DestroyWindow(m_Impl->window);
+    SDL_Quit();
+}
+
+bool GameWindow::PumpEvents() {
+    bool open = true;
+    const float h = static_cast<float>(m_Impl->height);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_MOUSEMOTION:
+                // Screen coordinates run from the bottom-left, y up.
+                engine::PlatformInput::MouseMove({static_cast<float>(e.motion.x), h - e.motion.y});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                   : 2;
+                engine::PlatformInput::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                                                   {static_cast<float>(e.button.x), h - e.button.y});
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                engine::KeyCode key;
+                if (!e.key.repeat && MapKey(e.key.keysym.sym, key))
+                    engine::PlatformInput::Key(key, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                engine::PlatformInput::Text(e.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+    engine::PlatformInput::EndFrame();
+    return open;
+}
+
+void GameWindow::Present() {
+    auto screen = engine::SoftwareRenderer::ScreenImage();
+    if (!screen) return;
+    auto view = screen->View();
+    if (!view.Valid()) return;
+    auto& m = *m_Impl;
+    const int w = std::min(view.width, m.width), h = std::min(view.height, m.height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(m.texture, nullptr, &pixels, &pitch) != 0) return;
+    // Engine rows run bottom first; the window's top first.
+    for (int y = 0; y < h; ++y) {
+        const engine::Color32* src = view.pixels + static_cast<size_t>(view.height - 1 - y) * view.width;
+        std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, src,
+                    static_cast<size_t>(w) * 4);
+    }
+    SDL_UnlockTexture(m.texture);
+    SDL_RenderClear(m.renderer);
+    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    SDL_RenderPresent(m.renderer);
+}
