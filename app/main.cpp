@@ -19,9 +19,9 @@
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
-#include "engine/render/image_codec.h"
-#include "engine/render/render_texture.h"
+#include "engine/render/screenshot.h"
 #include "engine/render/software_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -39,31 +39,10 @@ void Usage() {
                  "[--open-urls]\n");
 }
 
-// Writes the last composed screen as a PNG; false (logged) when there is none or the file fails.
+// Writes the screen as a PNG; false (logged) when it cannot.
 bool WriteScreenshot(const std::string& path) {
-    auto screen = engine::SoftwareRenderer::ScreenImage();
-    if (!screen) {
-        engine::Log::Error("tibbystar: no screen was composed; no screenshot written");
-        return false;
-    }
-    auto view = screen->View();
-    if (!view.Valid()) {
-        engine::Log::Error("tibbystar: the screen image is empty; no screenshot written");
-        return false;
-    }
-    // The screen's rows run bottom first; PNG rows top first.
-    std::vector<std::uint8_t> rgba(static_cast<size_t>(view.width) * view.height * 4);
-    for (int y = 0; y < view.height; ++y) {
-        const engine::Color32* row = view.pixels + static_cast<size_t>(view.height - 1 - y) * view.width;
-        for (int x = 0; x < view.width; ++x) {
-            std::uint8_t* out = &rgba[(static_cast<size_t>(y) * view.width + x) * 4];
-            out[0] = row[x].r;
-            out[1] = row[x].g;
-            out[2] = row[x].b;
-            out[3] = row[x].a;
-        }
-    }
-    auto png = engine::image::EncodePng(rgba.data(), view.width, view.height);
+    auto shot = engine::Screenshot::CaptureScreen();
+    auto png = shot ? shot->EncodeToPNG() : std::vector<std::uint8_t>();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (png.empty() || !file) {
