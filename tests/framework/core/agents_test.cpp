@@ -51,9 +51,10 @@ TEST_F(GateTest, ClosedGateSkipsGatedRoutinesOnly) {
     Start();
     EXPECT_FALSE(gatedRan);
     EXPECT_TRUE(ungatedRan);
+    // Every gated framework routine logs its own skip; nothing else goes wrong.
     auto lines = Messages(LogType::Exception);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("by Zell Settings."), std::string::npos) << lines[0];
+    ASSERT_FALSE(lines.empty());
+    for (auto& line : lines) EXPECT_NE(line.find("by Zell Settings."), std::string::npos) << line;
 }
 
 TEST_F(GateTest, OpenGateByDefault) {

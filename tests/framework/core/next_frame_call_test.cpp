@@ -70,11 +70,12 @@ TEST_F(NextFrameCallTest, AThrowingActionIsLoggedAndTheRestRun) {
 }
 
 TEST_F(NextFrameCallTest, EmptyActionIsRefused) {
+    const int before = NextFrameCall::PendingCount();
     NextFrameCall::Add(Action<>());
     NextFrameCall::AddOneTimeCall(Action<>());
     EXPECT_EQ(Messages(LogType::Error),
               std::vector<std::string>(2, "NextFrameCall Please remove call to empty Action"));
-    EXPECT_EQ(NextFrameCall::PendingCount(), 0);
+    EXPECT_EQ(NextFrameCall::PendingCount(), before);
 }
 
 TEST_F(NextFrameCallTest, ManySaveRequestsGiveOneSavePerFrame) {
@@ -127,6 +128,9 @@ TEST_F(NextFrameCallTest, ThreadAddsFromManyThreadsAllRunOnTheMainThread) {
 }
 
 TEST_F(NextFrameCallTest, ThreadAddBeforeAnyAgentIsLoggedAndKept) {
+    // Start-up work may have made the agent already.
+    if (auto agent = Zell::AgentObject<NextFrameCall>::Instance()) engine::DestroyImmediate(*agent);
+    ASSERT_FALSE(Zell::AgentObject<NextFrameCall>::IsRegistered());
     std::thread([&] { NextFrameCall::Add(Record("early")); }).join();
     auto lines = Messages(LogType::Exception);
     ASSERT_EQ(lines.size(), 1u);

@@ -1,0 +1,334 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/formats/json_record.h"
+#include "engine/scene/scene.h"
+#include "engine/services/movie.h"
+#include "engine/ui/selectable.h"
+#include "framework/ads/ads_interop.h"
+#include "framework/scenes/scene_loader.h"
+#include "framework/scenes/scene_switch.h"
+#include "framework/scenes/scenes.h"
+#include "framework/scenes/service_fade.h"
+#include "framework/scenes/transition_handler.h"
+#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/input.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Zell::SceneLoader;
+using Zell::SceneName;
+using Zell::Scenes;
+
+std::filesystem::path RealDataDir() {
+    if (const char* dir = std::getenv("TIBBY_DATA_DIR"); dir && *dir) return dir;
+    return TIBBY_DATA_DIR;
+}
+
+std::vector<std::string> BuildList() {
+    std::ifstream in(RealDataDir() / "scenes" / "build.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::json::Parse(text.str()).get<std::vector<std::string>>();
+}
+
+// ---- the list itself ----
+
+TEST(SceneList, ValuesAndNamesConvertBothWays) {
+    struct Case {
+        Scenes value;
+        int number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Scenes::None, 0, "None"},
+        {Scenes::MainMenu, 1, "MainMenu"},
+        {Scenes::RateMeScene, 2, "RateMeScene"},
+        {Scenes::HomeADSBox, 4, "HomeADSBox"},
+        {Scenes::TibbySleep, 7, "TibbySleep"},
+        {Scenes::GranddadSleep, 12, "GranddadSleep"},
+        {Scenes::GranddadQuest, 23, "GranddadQuest"},
+        {Scenes::Map, 51, "Map"},
+        {Scenes::TapWash, 63, "TapWash"},
+        {Scenes::GrandDadFireworks, 66, "GrandDadFireworks"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<int>(c.value), c.number) << c.name;
+        EXPECT_EQ(SceneName(c.value), c.name);
+        EXPECT_EQ(SceneLoader::ToScene(c.name), c.value);
+    }
+    EXPECT_EQ(SceneLoader::ToScene("map"), Scenes::Map);
+    EXPECT_EQ(SceneLoader::ToScene("TAPWASH"), Scenes::TapWash);
+    for (const char* none : {"InitScene", "", "Simulation-Scene", "Nowhere"})
+        EXPECT_EQ(SceneLoader::ToScene(none), Scenes::None) << none;
+}
+
+TEST(SceneList, SleepScenesFollowTheFamilyOrder) {
+    const char* sleepScenes[] = {"TibbySleep", "ZinnieSleep",  "MomSleep",
+                                 "DadSleep",   "GrandmaSleep", "GranddadSleep"};
+    for (int member = 0; member < 6; ++member)
+        EXPECT_EQ(SceneName(static_cast<Scenes>(member + 7)), sleepScenes[member]);
+}
+
+TEST(SceneList, BuildListIsInitSceneThenEveryValueInOrderWithItsFile) {
+    std::vector<std::string> expected{"InitScene"};
+    for (Scenes value : engine::EnumInfo<Scenes>::Values())
+        if (value != Scenes::None) expected.push_back(SceneName(value));
+    const auto build = BuildList();
+    EXPECT_THAT(build, ElementsAreArray(expected));
+    EXPECT_EQ(build.size(), 66u);  // 1..66 without the reserved 3, plus InitScene
+    for (const auto& name : build)
+        EXPECT_TRUE(std::filesystem::is_regular_file(RealDataDir() / "scenes" / (name + ".scene.json")))
+            << name;
+}
+
+// ---- with the real data folder ----
+
+class RealDataTest : public test::EngineTest {
+protected:
+    void Configure(engine::RuntimeOptions& options) override {
+        options.dataRoot = RealDataDir();
+        options.buildList.reset();  // read build.json
+    }
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        runtime().Start();
+        // Start-up leaves InitScene for the first scene.
+        ASSERT_TRUE(RunUntil([] { return Idle() && SceneLoader::GetCurrentScene() == Scenes::MainMenu; }, 5))
+            << "stuck in " << Active();
+    }
+
+    static bool Idle() { return !SceneLoader::IsLoadingLevel(); }
+    static std::string Active() { return engine::SceneManager::ActiveScene().Name(); }
+    bool ArriveAt(const std::string& name) {
+        return RunUntil([&] { return Idle() && Active() == name; }, 5);
+    }
+    std::vector<std::string> Messages(engine::LogType type) { return zelltest::Messages(log(), type); }
+};
+
+TEST_F(RealDataTest, EveryBuildSceneLoadsCleanlyWithItsCamera) {
+    for (const auto& name : BuildList()) {
+        engine::SceneManager::LoadScene(name);
+        Step();
+        EXPECT_EQ(Active(), name);
+        bool camera = false;
+        for (auto& root : engine::SceneManager::ActiveScene().GetRootObjects())
+            camera = camera || root->Name() == "Main Camera";
+        EXPECT_TRUE(camera) << name;
+    }
+    EXPECT_THAT(Messages(engine::LogType::Error), IsEmpty());
+    EXPECT_THAT(Messages(engine::LogType::Exception), IsEmpty());
+    EXPECT_THAT(Messages(engine::LogType::Warning), IsEmpty());
+}
+
+TEST_F(RealDataTest, SwitchByValueRefusesASecondRequestWhileRunning) {
+    auto first = SceneLoader::SwitchToScene(Scenes::Map);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(SceneLoader::SwitchToScene(Scenes::TapWash), first);
+    EXPECT_THAT(Messages(engine::LogType::Error),
+                Contains(HasSubstr(
+                    "There is still a transition to the scene, so the next transition is impossible!")));
+    ASSERT_TRUE(ArriveAt("Map"));
+    EXPECT_EQ(SceneLoader::GetCurrentScene(), Scenes::Map);
+    RunFor(1);
+    EXPECT_EQ(Active(), "Map");
+}
+
+struct OrderReceiver : Zell::IFadeCallbackReceiver {
+    explicit OrderReceiver(std::vector<std::string>& log_) : log(log_) {}
+    void OnScreenBeganToGetDark() override { log.push_back("dark"); }
+    void OnScreenBecameFullyVisible() override { log.push_back("visible"); }
+    std::vector<std::string>& log;
+};
+
+TEST_F(RealDataTest, PausedGameStillFadesThroughAFullTransition) {
+    RunFor(1);  // the start-up fade back has ended
+    std::vector<std::string> order;
+    Zell::ServiceFade::AddReceiver(std::make_shared<OrderReceiver>(order));
+    SceneLoader::AddOnScreenObscured([&] { order.push_back("obscured"); });
+    SceneLoader::AddOnSceneLoaded([&](Scenes, Scenes to) { order.push_back("entered " + SceneName(to)); });
+    engine::Time::SetTimeScale(0);
+    SceneLoader::SwitchToScene(Scenes::Map, 0.5f);
+    ASSERT_TRUE(ArriveAt("Map"));
+    EXPECT_TRUE(RunUntil([&] { return order.size() == 4; }, 2));
+    EXPECT_THAT(order, ElementsAre("dark", "obscured", "entered Map", "visible"));
+    EXPECT_FALSE(Zell::ServiceFade::Instance()->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(RealDataTest, SwitchToNoneIsRefused) {
+    EXPECT_EQ(SceneLoader::SwitchToScene(Scenes::None), nullptr);
+    EXPECT_THAT(Messages(engine::LogType::Error), Contains(HasSubstr("Switch to Null scene is impossible!")));
+    EXPECT_FALSE(SceneLoader::IsLoadingLevel());
+}
+
+TEST_F(RealDataTest, SceneLoadedEventHooksTheEngineOnlyWhileHandled) {
+    std::vector<Scenes> a, b;
+    SceneLoader::OnSceneLoadedDelegate ha = [&](Scenes, Scenes to) { a.push_back(to); };
+    SceneLoader::OnSceneLoadedDelegate hb = [&](Scenes, Scenes to) { b.push_back(to); };
+    EXPECT_FALSE(SceneLoader::IsSceneLoadedHooked());
+    SceneLoader::AddOnSceneLoaded(ha);
+    SceneLoader::AddOnSceneLoaded(hb);
+    EXPECT_TRUE(SceneLoader::IsSceneLoadedHooked());
+    SceneLoader::SwitchToScene(Scenes::Map);
+    ASSERT_TRUE(ArriveAt("Map"));
+    EXPECT_THAT(a, ElementsAre(Scenes::Map));
+    EXPECT_THAT(b, ElementsAre(Scenes::Map));
+
+    SceneLoader::RemoveOnSceneLoaded(ha);
+    EXPECT_TRUE(SceneLoader::IsSceneLoadedHooked());
+    SceneLoader::RemoveOnSceneLoaded(hb);
+    EXPECT_FALSE(SceneLoader::IsSceneLoadedHooked());
+    SceneLoader::AddOnSceneLoaded(ha);
+    // Any change of the active scene raises it, not only the loader's.
+    engine::SceneManager::LoadScene("InitScene");
+    Step();
+    EXPECT_EQ(SceneLoader::GetCurrentScene(), Scenes::None);
+    EXPECT_THAT(a, ElementsAre(Scenes::Map, Scenes::None));
+    EXPECT_THAT(b, ElementsAre(Scenes::Map));
+}
+
+TEST_F(RealDataTest, ButtonSwitchesToItsTextTargetFirst) {
+    int resets = 0;
+    Zell::SceneManagement::resetGameModeHook() = [&] { ++resets; };
+    auto object = engine::SceneObject::Create("Play");
+    auto button = object->AddComponent<Zell::SceneManagement::GoToSceneButton>();
+    button->safeTarget = "TapWash";
+    button->target = Scenes::Map;
+    button->resetGameMode = true;
+    button->Click();
+    EXPECT_EQ(resets, 1);
+    ASSERT_TRUE(ArriveAt("TapWash"));
+}
+
+TEST_F(RealDataTest, ButtonRefusalsAndSwallowedClicks) {
+    auto object = engine::SceneObject::Create("Play");
+    auto selectable = object->AddComponent<engine::ui::Button>();
+    auto button = object->AddComponent<Zell::SceneManagement::GoToSceneButton>();
+    button->target = Scenes::Map;
+    selectable->SetInteractable(false);
+    engine::ui::PointerEvent click;
+    button->OnPointerClick(click);
+    EXPECT_FALSE(SceneLoader::IsLoadingLevel());
+
+    button->target = Scenes::None;
+    selectable->SetInteractable(true);
+    button->OnPointerClick(click);
+    EXPECT_FALSE(SceneLoader::IsLoadingLevel());
+    EXPECT_THAT(Messages(engine::LogType::Error), Contains(HasSubstr("Switch to Null scene is impossible!")));
+
+    button->target = Scenes::Map;
+    button->OnPointerClick(click);
+    EXPECT_TRUE(ArriveAt("Map"));
+}
+
+TEST_F(RealDataTest, BackKeySwitchesOnlyWhileEnabled) {
+    struct Case {
+        const char* sceneName;
+        Scenes target;
+        const char* arrives;
+    };
+    const Case cases[] = {{"", Scenes::Map, "Map"}, {"TapWash", Scenes::Map, "TapWash"}};
+    for (const auto& c : cases) {
+        auto object = engine::SceneObject::Create("Back");
+        auto back = object->AddComponent<Zell::SceneManagement::SwitchBackToScene>();
+        back->sceneName = c.sceneName;
+        back->target_scene = c.target;
+        test::Input::Back();
+        EXPECT_TRUE(ArriveAt(c.arrives));
+    }
+
+    auto object = engine::SceneObject::Create("Back");
+    auto back = object->AddComponent<Zell::SceneManagement::SwitchBackToScene>();
+    back->target_scene = Scenes::MainMenu;
+    back->SetEnabled(false);
+    test::Input::Back();
+    StepFrames(3);
+    EXPECT_FALSE(SceneLoader::IsLoadingLevel());
+    back->SetEnabled(true);
+    test::Input::Back();
+    EXPECT_TRUE(ArriveAt("MainMenu"));
+}
+
+TEST_F(RealDataTest, SimulatedTransitionShowsAReadyInterstitialOnly) {
+    int shown = 0;
+    bool ready = false;
+    auto& ads = SceneLoader::ads();
+    ads.isInterstitialReady = [&] { return ready; };
+    ads.showInterstitial = [&] {
+        ++shown;
+        Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(true);
+    };
+    int obscured = 0;
+    ASSERT_TRUE(SceneLoader::SimulateTransition([&] { ++obscured; }));
+    ASSERT_TRUE(RunUntil(Idle, 5));
+    EXPECT_EQ(shown, 0);
+
+    ready = true;
+    SceneLoader::SimulateTransition([&] { ++obscured; }, false);
+    ASSERT_TRUE(RunUntil(Idle, 5));
+    EXPECT_EQ(shown, 0);
+
+    SceneLoader::SimulateTransition([&] { ++obscured; });
+    ASSERT_TRUE(RunUntil([&] { return shown == 1; }, 5));
+    RunFor(0.5f);
+    EXPECT_TRUE(SceneLoader::IsLoadingLevel());
+    Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(false);
+    EXPECT_TRUE(RunUntil(Idle, 5));
+    EXPECT_EQ(Active(), "MainMenu");
+}
+
+TEST_F(RealDataTest, BannerOverrideSetsPositionThenVisibilityWhenGiven) {
+    std::vector<std::string> calls;
+    auto& ads = SceneLoader::ads();
+    ads.setBannerPosition = [&](engine::ads::BannerPosition p) {
+        calls.push_back("pos " + std::to_string(static_cast<int>(p)));
+    };
+    ads.showSmallBanner = [&] { calls.push_back("show"); };
+    ads.hideSmallBanner = [&] { calls.push_back("hide"); };
+    SceneLoader::OverrideBannerSettings();
+    SceneLoader::OverrideBannerSettings(true, engine::ads::BannerPosition::TopCenter);
+    SceneLoader::OverrideBannerSettings(false);
+    EXPECT_THAT(calls, ElementsAre("pos 9", "pos 0", "show", "pos 9", "hide"));
+}
+
+// ---- the splash movie ----
+
+class SplashTest : public zelltest::RuntimeTest {};
+
+TEST_F(SplashTest, PlaysTheSettingsMovieOnlyWhenNamed) {
+    const auto movie = root / "splash.mp4";
+    std::ofstream(movie) << "movie";
+    WriteSettings(R"({"static_awake_initialization": false, "splash_video_path": ")" + movie.string() +
+                  R"("})");
+    Start();
+    const auto played = engine::MoviePlayer::Played();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].path, movie.string());
+    EXPECT_EQ(played[0].background, engine::Color(1, 1, 1, 1));
+    EXPECT_FALSE(played[0].showControls);
+    EXPECT_EQ(played[0].scaling, engine::MovieScaling::FillCrop);
+}
+
+TEST_F(SplashTest, EmptyPathPlaysNothing) {
+    WriteSettings(R"({"static_awake_initialization": false})");
+    Start();
+    EXPECT_TRUE(engine::MoviePlayer::Played().empty());
+    EXPECT_THAT(Messages(engine::LogType::Warning), IsEmpty());
+}
+
+}  // namespace
