@@ -3,7 +3,9 @@
 //   tibbystar [--data DIR] [--headless] [--seconds N] [--size WxH] [--screenshot FILE] [--open-urls]
 //
 // Runs the game on the real clock, one frame about every 1/60 s, until N
-// seconds have passed (or the game quits, or Ctrl+C asks it to).
+// seconds have passed (or the game quits, or Ctrl+C asks it to). In a window
+// it also plays the game's sound (silent without a sound device) and shows
+// full-screen adverts as a test screen.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/sound.h"
 #include "app/window.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
@@ -24,6 +27,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/services/ads.h"
 
 namespace {
 
@@ -116,7 +120,13 @@ int main(int argc, char** argv) {
     engine::Runtime runtime(options);
     std::unique_ptr<GameWindow> window;
     if (!headless) window = GameWindow::Open(options.screen.width, options.screen.height);
-    if (window) engine::SoftwareRenderer::SetScreenWanted(true);
+    std::unique_ptr<SoundOutput> sound;
+    if (window) {
+        engine::SoftwareRenderer::SetScreenWanted(true);
+        sound = SoundOutput::Open();
+        // Full-screen adverts show as a test screen for a few seconds.
+        engine::ads::TestScreen::SetSeconds(3.0f);
+    }
     // Headless, the screen is composed only when something reads it.
     if (!screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
     runtime.Start();
@@ -141,6 +151,7 @@ int main(int argc, char** argv) {
         }
         runtime.Step(dt);
         if (window) window->Present();
+        if (sound) sound->Feed(engine::Time::UnscaledDelta());
         auto next = now + framePace;
         if (Clock::now() < next) std::this_thread::sleep_until(next);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -11,6 +12,7 @@
 #include "engine/input/key_code.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/software_renderer.h"
+#include "engine/services/ads.h"
 
 struct GameWindow::Impl {
     SDL_Window* window = nullptr;
@@ -18,6 +20,30 @@ struct GameWindow::Impl {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     std::vector<std::uint8_t> rows;
+    // SDL finger ids -> touch ids: each new finger takes the lowest free id, so
+    // the first finger down is touch 0 (the one the mouse stands for).
+    std::vector<std::pair<SDL_FingerID, int>> fingers;
+
+    int FingerDown(SDL_FingerID finger) {
+        for (auto& [f, id] : fingers)
+            if (f == finger) return id;
+        int id = 0;
+        while (std::any_of(fingers.begin(), fingers.end(), [id](const auto& p) { return p.second == id; }))
+            ++id;
+        fingers.emplace_back(finger, id);
+        return id;
+    }
+    // -1 for a finger that never came down.
+    int FingerId(SDL_FingerID finger) const {
+        for (auto& [f, id] : fingers)
+            if (f == finger) return id;
+        return -1;
+    }
+    void FingerUp(SDL_FingerID finger) {
+        fingers.erase(std::remove_if(fingers.begin(), fingers.end(),
+                                     [finger](const auto& p) { return p.first == finger; }),
+                      fingers.end());
+    }
 };
 
 namespace {
@@ -95,18 +121,48 @@ GameWindow::~GameWindow() {
 bool GameWindow::PumpEvents() {
     bool open = true;
     const float h = static_cast<float>(m_Impl->height);
+    // An advert on the screen takes the pointer: presses and moves are held back, releases
+    // still end what began before it.
+    const bool advert = engine::ads::TestScreen::IsVisible();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (advert && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                       e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION))
+            continue;
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
                 break;
             case SDL_MOUSEMOTION:
+                // Touch screens also send mouse events made from the touches; the touches count.
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 // Screen coordinates run from the bottom-left, y up.
                 engine::PlatformInput::MouseMove({static_cast<float>(e.motion.x), h - e.motion.y});
                 break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are 0..1 across the window, y down.
+                const engine::Vector2 at{e.tfinger.x * static_cast<float>(m_Impl->width),
+                                         h - e.tfinger.y * h};
+                if (e.type == SDL_FINGERDOWN) {
+                    engine::PlatformInput::TouchEvent(m_Impl->FingerDown(e.tfinger.fingerId),
+                                                      engine::TouchPhase::Began, at);
+                    break;
+                }
+                const int id = m_Impl->FingerId(e.tfinger.fingerId);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERMOTION) {
+                    engine::PlatformInput::TouchEvent(id, engine::TouchPhase::Moved, at);
+                } else {
+                    engine::PlatformInput::TouchEvent(id, engine::TouchPhase::Ended, at);
+                    m_Impl->FingerUp(e.tfinger.fingerId);
+                }
+                break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 int button = e.button.button == SDL_BUTTON_LEFT    ? 0
                              : e.button.button == SDL_BUTTON_RIGHT ? 1
                                                                    : 2;

@@ -34,7 +34,8 @@ Ref<Sprite> SoftDisc(FilterMode filter) {
     return Sprite::Create(Ref<Texture2D>(tex), Rect(0, 0, 128, 128), {0.5f, 0.5f}, 100);
 }
 
-void Frame(benchmark::State& state, FilterMode filter, bool rotated) {
+// shift: an offset in pixels; a fraction puts every pixel centre between texel centres.
+void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift = 0) {
     RuntimeOptions options;
     options.buildList = std::vector<std::string>{};
     Runtime runtime(options);
@@ -46,7 +47,8 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated) {
     const Ref<Sprite> sprite = SoftDisc(filter);
     for (int i = 0; i < 300; ++i) {
         auto o = SceneObject::Create("S");
-        o->GetTransform().SetPosition({-5.8f + (i % 20) * 0.61f, -3.0f + (i / 20) * 0.4f, 0.0f});
+        o->GetTransform().SetPosition(
+            {-5.8f + (i % 20) * 0.61f + shift / 100, -3.0f + (i / 20) * 0.4f + shift / 100, 0.0f});
         if (rotated) o->GetTransform().SetEulerAngles({0, 0, float(i * 7 % 360)});
         auto r = o->AddComponent<SpriteRenderer>();
         r->SetSprite(sprite);
@@ -69,10 +71,14 @@ void BM_Sprites300Bilinear(benchmark::State& state) {
 void BM_Sprites300BilinearRotated(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, true);
 }
+void BM_Sprites300BilinearBetweenPixels(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0.37f);
+}
 
 BENCHMARK(BM_Sprites300Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300Bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearBetweenPixels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,15 @@
 #include "engine/audio/clip.h"
 
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/base/log.h"
+#include "engine/bundles/asset_loader.h"
 #include "engine/formats/json_record.h"
 #include "engine/resources/resources.h"
 
@@ -104,24 +109,157 @@ bool ReadWav(std::string_view b, WavData& out, std::string& error) {
 
 namespace {
 
+// About nine minutes of 44.1 kHz stereo; longer decoded clips are refused so
+// a small crafted file cannot claim the memory of a huge one.
+constexpr size_t kMaxDecodedValues = size_t{48} << 20;
+
+struct MemoryStream {
+    std::string_view bytes;
+    size_t at = 0;
+};
+
+size_t ReadMemory(void* ptr, size_t size, size_t count, void* source) {
+    auto& m = *static_cast<MemoryStream*>(source);
+    if (size == 0) return 0;
+    size_t n = std::min(count, (m.bytes.size() - m.at) / size);
+    std::memcpy(ptr, m.bytes.data() + m.at, n * size);
+    m.at += n * size;
+    return n;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto& m = *static_cast<MemoryStream*>(source);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m.at)
+                                            : static_cast<ogg_int64_t>(m.bytes.size());
+    ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(m.bytes.size())) return -1;
+    m.at = static_cast<size_t>(to);
+    return 0;
+}
+
+long TellMemory(void* source) {
+    return static_cast<long>(static_cast<MemoryStream*>(source)->at);
+}
+
+std::string OggError(long code) {
+    switch (code) {
+        case OV_EREAD:
+            return "read error";
+        case OV_ENOTVORBIS:
+            return "not Vorbis data";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EFAULT:
+            return "decoder fault";
+        case OV_EBADLINK:
+            return "corrupt stream link";
+        case OV_EINVAL:
+            return "invalid stream";
+        default:
+            return "decode error " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+bool ReadOgg(std::string_view bytes, WavData& out, std::string& error) {
+    if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
+        error = "not an Ogg file";
+        return false;
+    }
+    MemoryStream stream{bytes};
+    ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
+    OggVorbis_File file;
+    if (int rc = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); rc < 0) {
+        error = OggError(rc);
+        return false;
+    }
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&file};
+
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1 || info->rate > 384000) {
+        error = "bad channel count or sample rate";
+        return false;
+    }
+    const int channels = info->channels;
+    const long rate = info->rate;
+    out.pcm.clear();
+    ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total > 0 && static_cast<uint64_t>(total) * channels <= kMaxDecodedValues)
+        out.pcm.reserve(static_cast<size_t>(total) * channels);
+
+    char buffer[8192];
+    int section = 0, firstSection = -1;
+    for (;;) {
+        long n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
+        if (n == 0) break;
+        if (n == OV_HOLE) continue;  // a gap in the data; decoding resumes after it
+        if (n < 0) {
+            error = OggError(n);
+            return false;
+        }
+        if (section != firstSection) {
+            const vorbis_info* link = ov_info(&file, section);
+            if (!link || link->channels != channels || link->rate != rate) {
+                error = "chained streams change the channel count or sample rate";
+                return false;
+            }
+            firstSection = section;
+        }
+        size_t values = static_cast<size_t>(n) / 2;
+        if (out.pcm.size() + values > kMaxDecodedValues) {
+            error = "decoded clip is too long";
+            return false;
+        }
+        size_t at = out.pcm.size();
+        out.pcm.resize(at + values);
+        std::memcpy(out.pcm.data() + at, buffer, values * 2);
+    }
+    // ov_read hands out whole frames, but keep the contract if a link ends oddly.
+    out.pcm.resize(out.pcm.size() - out.pcm.size() % static_cast<size_t>(channels));
+    out.channels = channels;
+    out.frequency = static_cast<int>(rate);
+    return true;
+}
+
+std::shared_ptr<Clip> DecodeClip(std::string name, std::string_view bytes, std::string& error) {
+    WavData data;
+    bool ok;
+    if (bytes.substr(0, 4) == "OggS")
+        ok = ReadOgg(bytes, data, error);
+    else if (bytes.substr(0, 4) == "RIFF")
+        ok = ReadWav(bytes, data, error);
+    else {
+        error = "neither a WAV nor an Ogg Vorbis file";
+        ok = false;
+    }
+    if (!ok) return nullptr;
+    return Clip::FromPcm(std::move(name), std::move(data.pcm), data.channels, data.frequency);
+}
+
+namespace {
+
 std::string ReadFile(const std::filesystem::path& file, bool& ok) {
     std::ifstream in(file, std::ios::binary);
     ok = static_cast<bool>(in);
     return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-std::shared_ptr<Object> LoadWav(const std::filesystem::path& file, const std::string& path) {
+// WAV and Ogg files alike: the signature decides, not the extension.
+std::shared_ptr<Object> LoadSoundFile(const std::filesystem::path& file, const std::string& path) {
     bool ok = false;
     std::string bytes = ReadFile(file, ok);
-    WavData wav;
-    std::string error;
-    if (!ok) error = "cannot read the file";
-    if (!ok || !ReadWav(bytes, wav, error)) {
-        Log::Error("Audio clip '" + path + "' refused: " + error);
-        return nullptr;
-    }
-    return Clip::FromPcm(std::filesystem::path(path).filename().string(), std::move(wav.pcm), wav.channels,
-                         wav.frequency);
+    std::string error = "cannot read the file";
+    std::shared_ptr<Clip> clip;
+    if (ok) clip = DecodeClip(std::filesystem::path(path).filename().string(), bytes, error);
+    if (!clip) Log::Error("Audio clip '" + path + "' refused: " + error);
+    return clip;
 }
 
 std::shared_ptr<Object> LoadClipStub(const std::filesystem::path& file, const std::string& path) {
@@ -160,7 +298,17 @@ std::shared_ptr<Object> LoadMixerGroup(const std::filesystem::path& file, const 
 
 }  // namespace
 
-ENGINE_RESOURCE_LOADER(".wav", &LoadWav);
+[[maybe_unused]] const bool s_BundleClips =
+    bundles::AssetLoaders::Register<Clip>("clip", [](const bundles::AssetSource& source) {
+        std::string error;
+        std::string_view bytes(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
+        auto clip = DecodeClip(source.name, bytes, error);
+        if (!clip) Log::Error("Audio clip '" + source.path + "' refused: " + error);
+        return clip;
+    });
+
+ENGINE_RESOURCE_LOADER(".wav", &LoadSoundFile);
+ENGINE_RESOURCE_LOADER(".ogg", &LoadSoundFile);
 ENGINE_RESOURCE_LOADER(".clip.json", &LoadClipStub);
 ENGINE_RESOURCE_LOADER(".mixer.json", &LoadMixerGroup);
 

@@ -1,7 +1,8 @@
 #pragma once
-// Audio assets: clips (16-bit PCM WAV, or a *.clip.json stub for headless
-// data) and mixer groups.
+// Audio assets: clips (16-bit PCM WAV, Ogg Vorbis, or a *.clip.json stub for
+// headless data) and mixer groups.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,13 @@ struct WavData {
 // Reads a RIFF/WAVE file of 16-bit PCM. False with `error` set for anything
 // else or for malformed data; never reads out of bounds.
 bool ReadWav(std::string_view bytes, WavData& out, std::string& error);
+
+// Decodes an Ogg Vorbis file to 16-bit PCM, with the same contract as ReadWav.
+// Chained streams must keep one format; decoded data is capped (see clip.cpp).
+bool ReadOgg(std::string_view bytes, WavData& out, std::string& error);
+
+// A clip from file bytes, WAV or Ogg Vorbis by their signature; null with
+// `error` set when the data is neither or is malformed.
+std::shared_ptr<Clip> DecodeClip(std::string name, std::string_view bytes, std::string& error);
 
 }  // namespace engine::audio

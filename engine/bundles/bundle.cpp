@@ -18,6 +18,7 @@ namespace {
 const char* const kIndex = "index.json";
 // Refuses entries that would inflate beyond this (damaged or hostile archives).
 constexpr zip_uint64_t kMaxEntryBytes = 512ull * 1024 * 1024;
+constexpr int kMaxIndexDepth = 64;
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -103,7 +104,17 @@ std::shared_ptr<Bundle> Bundle::Open(std::vector<std::uint8_t> bytes, const std:
     std::string why;
     auto indexBytes = ReadEntry(archive, kIndex, why);
     if (!indexBytes) return refuse(why);
-    nlohmann::json index = nlohmann::json::parse(indexBytes->begin(), indexBytes->end(), nullptr, false);
+    // Entries are written back out as text, and writing recurses per level.
+    bool tooDeep = false;
+    nlohmann::json::parser_callback_t depthLimit = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
+                                                              nlohmann::json&) {
+        bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                     event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxIndexDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json index = nlohmann::json::parse(indexBytes->begin(), indexBytes->end(), depthLimit, false);
+    if (tooDeep) return refuse("index.json nests deeper than " + std::to_string(kMaxIndexDepth) + " levels");
     if (index.is_discarded() || !index.is_object()) return refuse("index.json is not a JSON object");
     auto name = index.find("name");
     if (name != index.end() && !name->is_string()) return refuse("\"name\" is not a text");

@@ -20,7 +20,15 @@ std::vector<std::weak_ptr<Request>>& Running() {
     return running;
 }
 
-ENGINE_STATIC_RESET([] { net::Shutdown(); });
+std::string& ExtraCa() {
+    static std::string file;
+    return file;
+}
+
+ENGINE_STATIC_RESET([] {
+    net::Shutdown();
+    ExtraCa().clear();
+});
 
 bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
@@ -39,7 +47,7 @@ std::shared_ptr<Request> Request::Get(std::string url) {
     return std::shared_ptr<Request>(new Request(std::move(url)));
 }
 
-Request::Request(std::string url) : m_Url(std::move(url)) {}
+Request::Request(std::string url) : m_Url(std::move(url)), m_CaFile(ExtraCa()) {}
 
 Request::~Request() {
     Dispose();
@@ -66,6 +74,11 @@ void Request::SetTimeout(float seconds) {
     if (m_Transfer) m_Transfer->timeout.store(seconds);
 }
 
+void Request::SetExtraCaFile(std::string pemFile) {
+    if (m_Sent) throw InvalidOperationException("The CA file cannot be set after Send");
+    m_CaFile = std::move(pemFile);
+}
+
 Request& Request::Send() {
     if (m_Disposed) throw InvalidOperationException("Request was disposed");
     if (m_Sent || m_Done) throw InvalidOperationException("Request was already sent");
@@ -73,6 +86,7 @@ Request& Request::Send() {
     auto t = std::make_shared<detail::Transfer>();
     t->url = m_Url;
     t->headerLines = m_HeaderLines;
+    t->caFile = m_CaFile;
     t->workerStep = m_WorkerStep;
     t->timeout.store(m_Timeout);
     std::weak_ptr<Request> self = weak_from_this();
@@ -173,6 +187,14 @@ void Request::Dispose() {
 }  // namespace engine::http
 
 namespace engine::net {
+
+void SetExtraCaFile(std::string pemFile) {
+    http::ExtraCa() = std::move(pemFile);
+}
+
+const std::string& ExtraCaFile() {
+    return http::ExtraCa();
+}
 
 void Shutdown() {
     auto running = std::move(http::Running());

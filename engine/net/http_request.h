@@ -31,6 +31,10 @@ public:
     // Seconds without any byte received before the request fails; 0 waits for ever.
     void SetTimeout(float seconds);
     float Timeout() const { return m_Timeout; }
+    // Before Send: certificates trusted besides the system's; by default net::ExtraCaFile().
+    // A file that cannot be read fails the request rather than falling back.
+    void SetExtraCaFile(std::string pemFile);
+    const std::string& ExtraCaFile() const { return m_CaFile; }
     // Starts the transfer; once per request.
     Request& Send();
 
@@ -77,6 +81,7 @@ private:
     std::string m_Url;
     std::vector<std::string> m_HeaderLines;
     float m_Timeout = 0;
+    std::string m_CaFile;
     std::function<void(detail::Transfer&)> m_WorkerStep;
     std::shared_ptr<detail::Transfer> m_Transfer;
     bool m_Sent = false;

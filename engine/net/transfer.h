@@ -18,6 +18,7 @@ struct Transfer {
     // Set-up (main thread, before Submit).
     std::string url;
     std::vector<std::string> headerLines;  // "Name: value"
+    std::string caFile;                    // extra trusted certificates (PEM); empty: none
     // Runs on the worker after a transfer ends without a transport error, before publishing.
     std::function<void(Transfer&)> workerStep;
     // Main thread, at frame start.

@@ -1,4 +1,7 @@
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +50,22 @@ struct EasyContext {
     std::shared_ptr<Transfer> shared;
     char errorBuffer[CURL_ERROR_SIZE];
 };
+
+// Adds the transfer's extra certificates to the trust store of a new connection.
+CURLcode AddExtraCa(CURL*, void* sslContext, void* user) {
+    const std::string& file = static_cast<EasyContext*>(user)->transfer->caFile;
+    BIO* bio = BIO_new_file(file.c_str(), "r");
+    if (!bio) return CURLE_SSL_CACERT_BADFILE;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(store, cert) == 1) ++added;
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    ERR_clear_error();  // the read that ends the loop leaves an error behind
+    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* ctx = static_cast<EasyContext*>(user);
@@ -215,6 +234,17 @@ private:
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        if (!t->caFile.empty()) {
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &ctx);
+            // Nothing trusted through the extra file may serve a later transfer without it:
+            // no shared trust store, no kept connection, no resumable session.
+#if LIBCURL_VERSION_NUM >= 0x075700
+            curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        }
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, ctx.errorBuffer);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);

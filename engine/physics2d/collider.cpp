@@ -62,6 +62,8 @@ Bounds2D Collider::Bounds() const {
     if (World* w = World::GetOrNull()) w->Sync();
     if (m_Fixtures.empty()) return {};
     b2AABB box;
+    box.lowerBound.SetZero();  // b2Vec2 leaves itself uninitialised
+    box.upperBound.SetZero();
     bool first = true;
     for (b2Fixture* f : m_Fixtures) {
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {

@@ -41,7 +41,9 @@ public:
     void SetUseMotor(bool use);
     JointMotor Motor() const { return m_Motor; }
     void SetMotor(JointMotor motor);
-    // Degrees, relative to the pose at creation; 0 while the joint is not in the world.
+    // This body's turn against the connected body (or the world) since the joint
+    // was made, in degrees, counter-clockwise positive; limits and the motor speed
+    // use the same sense. 0 while the joint is not in the world.
     float JointAngle() const;
 
     void Fields(FieldVisitor& v) override;

@@ -109,8 +109,8 @@ std::vector<Ref<Collider>> Physics::OverlapPointAll(Vector2 point, int mask) {
 
 Ref<Collider> Physics::OverlapPoint(Vector2 point, int mask) {
     if (!CheckQuery("OverlapPoint", point)) return {};
-    auto hits = World::Get().PointHits(point, mask, HitTriggers());
-    return hits.empty() ? Ref<Collider>() : Ref<Collider>(hits.front());
+    Collider* first = World::Get().FirstPointHit(point, mask, HitTriggers());
+    return first ? Ref<Collider>(first) : Ref<Collider>();
 }
 
 std::vector<Ref<Collider>> Physics::PointerHits(Vector2 worldPoint) {

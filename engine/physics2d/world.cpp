@@ -551,11 +551,13 @@ void World::SyncJoint(HingeJoint& j) {
         b2BodyDef def;
         m_Ground = m_World->CreateBody(&def);
     }
+    // The connected side is Box2D's body A, so the joint angle, its limits and
+    // the motor all read as this body's turn against it, counter-clockwise positive.
     b2RevoluteJointDef def;
-    def.bodyA = own->m_Body;
-    def.bodyB = other ? other->m_Body : m_Ground;
-    def.localAnchorA = B2(j.m_Anchor);
-    def.localAnchorB = B2(j.m_ConnectedAnchor);
+    def.bodyA = other ? other->m_Body : m_Ground;
+    def.bodyB = own->m_Body;
+    def.localAnchorA = B2(j.m_ConnectedAnchor);
+    def.localAnchorB = B2(j.m_Anchor);
     def.referenceAngle = def.bodyB->GetAngle() - def.bodyA->GetAngle();
     def.enableLimit = j.m_UseLimits;
     def.lowerAngle = std::min(j.m_Limits.min, j.m_Limits.max) * math::Deg2Rad;
@@ -853,15 +855,32 @@ bool World::Accepts(const Collider& c, int mask, bool hitTriggers) const {
     return (static_cast<uint32_t>(mask) >> layer & 1u) != 0;
 }
 
-std::vector<Collider*> World::PointHits(Vector2 p, int mask, bool hitTriggers) {
-    Sync();
-    QueryCollector query;
+namespace {
+
+// Fixtures whose fat boxes hold the point, into a vector the world keeps.
+void CollectAtPoint(b2World& world, Vector2 p, std::vector<b2Fixture*>& out) {
+    struct Collector : b2QueryCallback {
+        std::vector<b2Fixture*>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            if (std::find(out->begin(), out->end(), f) == out->end()) out->push_back(f);
+            return true;
+        }
+    } collector;
+    collector.out = &out;
+    out.clear();
     b2AABB box;
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
     box.upperBound = {p.x + 1e-4f, p.y + 1e-4f};
-    m_World->QueryAABB(&query, box);
+    world.QueryAABB(&collector, box);
+}
+
+}  // namespace
+
+std::vector<Collider*> World::PointHits(Vector2 p, int mask, bool hitTriggers) {
+    Sync();
+    CollectAtPoint(*m_World, p, m_PointFixtures);
     std::vector<Collider*> hits;
-    for (b2Fixture* f : query.fixtures) {
+    for (b2Fixture* f : m_PointFixtures) {
         Collider* c = ColliderOf(f);
         if (!Accepts(*c, mask, hitTriggers)) continue;
         if (std::find(hits.begin(), hits.end(), c) != hits.end()) continue;
@@ -869,6 +888,23 @@ std::vector<Collider*> World::PointHits(Vector2 p, int mask, bool hitTriggers) {
     }
     SortByZ<Collider*>(hits, [](Collider* const& c) { return c; });
     return hits;
+}
+
+Collider* World::FirstPointHit(Vector2 p, int mask, bool hitTriggers) {
+    Sync();
+    CollectAtPoint(*m_World, p, m_PointFixtures);
+    Collider* best = nullptr;
+    float bestZ = 0;
+    for (b2Fixture* f : m_PointFixtures) {
+        Collider* c = ColliderOf(f);
+        if (c == best || !Accepts(*c, mask, hitTriggers) || !f->TestPoint(B2(p))) continue;
+        float z = ZOf(*c);
+        if (!best || z < bestZ || (z == bestZ && c->CreationIndex() < best->CreationIndex())) {
+            best = c;
+            bestZ = z;
+        }
+    }
+    return best;
 }
 
 std::vector<Collider*> World::ShapeHits(const b2Shape& shape, const b2Transform& xf, int mask) {

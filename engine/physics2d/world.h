@@ -48,6 +48,8 @@ public:
 
     // Queries (transforms synced first).
     std::vector<Collider*> PointHits(Vector2 p, int mask, bool hitTriggers);
+    // The first of PointHits' order without building the list.
+    Collider* FirstPointHit(Vector2 p, int mask, bool hitTriggers);
     std::vector<Collider*> ShapeHits(const b2Shape& shape, const b2Transform& xf, int mask);
     std::vector<RaycastHit> RayHits(Vector2 origin, Vector2 direction, float distance, int mask);
     std::vector<RaycastHit> BoxCastHits(Vector2 origin, Vector2 size, float angle, Vector2 direction,
@@ -107,7 +109,8 @@ private:
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<Listener> m_Listener;
     b2Body* m_Ground = nullptr;
-    std::vector<Collider*> m_Colliders;  // creation order
+    std::vector<Collider*> m_Colliders;       // creation order
+    std::vector<b2Fixture*> m_PointFixtures;  // point-query scratch, kept to spare allocations
     std::vector<Body*> m_Bodies;
     std::vector<HingeJoint*> m_Joints;
     std::unordered_map<PairKey, Pair, PairHash> m_Pairs;

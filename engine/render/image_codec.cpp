@@ -32,9 +32,56 @@ FileKind DetectKind(std::span<const std::uint8_t> bytes) {
     return FileKind::Unknown;
 }
 
+namespace {
+
+// stb_image 2.27 writes past its code tables for a Huffman table of more than
+// 256 codes. Such a file is corrupt; it is refused before stb reads it. The
+// walk follows the markers the way stb finds them: bytes between segments are
+// skipped up to the next 0xFF, and a scan's data runs to the next marker that
+// is neither a stuffed zero nor a restart.
+bool HuffmanTablesFit(std::span<const std::uint8_t> b) {
+    const std::size_t n = b.size();
+    std::size_t i = 2;  // after the start-of-image marker
+    while (i < n) {
+        if (b[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        while (i < n && b[i] == 0xFF) ++i;  // fill bytes
+        if (i >= n) break;
+        const std::uint8_t marker = b[i++];
+        if (marker == 0xD9) break;                                                             // end of image
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+        if (i + 2 > n) break;
+        const std::size_t length = (static_cast<std::size_t>(b[i]) << 8) | b[i + 1];
+        if (length < 2) return false;
+        if (marker == 0xC4) {
+            // As stb reads it: tables while the segment length lasts, zeros past the end of the file.
+            for (std::size_t p = i + 2; p < i + length && p < n;) {
+                std::size_t codes = 0;
+                for (std::size_t k = 1; k <= 16 && p + k < n; ++k) codes += b[p + k];
+                if (codes > 256) return false;
+                p += 17 + codes;
+            }
+        }
+        i = std::min(n, i + length);
+        if (marker == 0xDA) {  // entropy-coded data of the scan
+            while (i + 1 < n && !(b[i] == 0xFF && b[i + 1] != 0x00 && (b[i + 1] < 0xD0 || b[i + 1] > 0xD7)))
+                ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string* error) {
     if (DetectKind(bytes) != FileKind::Jpeg || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         if (error) *error = "not a JPEG file";
+        return std::nullopt;
+    }
+    if (!HuffmanTablesFit(bytes)) {
+        if (error) *error = "corrupt JPEG data (Huffman table too large)";
         return std::nullopt;
     }
     int width = 0, height = 0, channels = 0;

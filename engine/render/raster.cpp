@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TIBBY_RASTER_AVX2 1
+#endif
 
 namespace engine::raster {
 namespace {
@@ -103,8 +107,21 @@ inline void PutMix(std::uint8_t& out, const Color32* p00, const Color32* p10, co
 // Alpha of one-texel-per-pixel bilinear samples, eight at a time, with the
 // four weights fixed for the run: exactly Mix, as the sum is formed whole.
 // r0[i..end] and r1[i..end] must exist. Returns the first pixel not done.
+#if defined(TIBBY_RASTER_AVX2)
+bool HasAvx2();
+__attribute__((target("avx2"))) int BilinearAlphaRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
+                                                         int i, int end, std::uint8_t* out);
+#endif
+
 int BilinearAlphaRun(const Color32* r0, const Color32* r1, int fx, int fy, int i, int end,
                      std::uint8_t* out) {
+#if defined(TIBBY_RASTER_AVX2)
+    if (HasAvx2() && end - i >= 8) {
+        const int done = BilinearAlphaRunAvx2(r0, r1, fx, fy, i, end, out);
+        if (done < end) BilinearAlphaRunAvx2(r0, r1, fx, fy, end - 8, end, out);
+        return end;
+    }
+#endif
 #if defined(__SSE2__)
     if (fx == 0 && fy == 0) return i;  // a weight of 65536 does not fit; Mix copies
     auto weight = [](int w) { return _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(w))); };
@@ -137,6 +154,263 @@ int BilinearAlphaRun(const Color32* r0, const Color32* r1, int fx, int fy, int i
     (void)r0, (void)r1, (void)fx, (void)fy, (void)end, (void)out;
 #endif
     return i;
+}
+
+#if defined(TIBBY_RASTER_AVX2)
+// AVX2 is picked at run time; the builds stay for any x86-64.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define TIBBY_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// round(x / 255) on sixteen 16-bit lanes, as Div255.
+TIBBY_AVX2 __m256i Div255Avx2(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+TIBBY_AVX2 __m256i HorizontalAvx2(__m256i p, __m256i q, __m256i gx, __m256i wx, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = high ? _mm256_unpackhi_epi8(p, zero) : _mm256_unpacklo_epi8(p, zero);
+    const __m256i q16 = high ? _mm256_unpackhi_epi8(q, zero) : _mm256_unpacklo_epi8(q, zero);
+    return _mm256_add_epi16(_mm256_mullo_epi16(p16, gx), _mm256_mullo_epi16(q16, wx));
+}
+
+TIBBY_AVX2 __m256i VerticalAvx2(__m256i bottom, __m256i top, __m256i wy) {
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i offset = _mm256_set1_epi32(32768 * 256 + 32768);
+    const __m256i b = _mm256_xor_si256(bottom, flip), t = _mm256_xor_si256(top, flip);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(b, t), wy);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(b, t), wy);
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(lo, offset), 16),
+                              _mm256_srli_epi32(_mm256_add_epi32(hi, offset), 16));
+}
+
+// Mix on whole pixels, eight at a time, the weights fixed for the run. The
+// horizontal sums p*(256-fx) + q*fx are exact in 16 bits; the vertical step
+// takes them offset by 32768 into the signed multiply-add, and since the
+// vertical weights add up to 256 the offset comes back as a constant.
+__attribute__((target("avx2"))) int BilinearRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
+                                                    int run, Color32* out) {
+    const __m256i gx = _mm256_set1_epi16(static_cast<short>(256 - fx));
+    const __m256i wx = _mm256_set1_epi16(static_cast<short>(fx));
+    const __m256i wy = _mm256_set1_epi32((fy << 16) | (256 - fy));
+    int k = 0;
+    for (; k + 8 <= run; k += 8) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + k));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + k + 1));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + k));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + k + 1));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a0, b0), _mm256_or_si256(a1, b1));
+        if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+            // Clear texels mix to alpha 0; only the alpha matters to the blend that follows,
+            // but the colour is kept exact all the same.
+            if (_mm256_testz_si256(any, any)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_setzero_si256());
+                continue;
+            }
+        }
+        const __m256i lo =
+            VerticalAvx2(HorizontalAvx2(a0, b0, gx, wx, false), HorizontalAvx2(a1, b1, gx, wx, false), wy);
+        const __m256i hi =
+            VerticalAvx2(HorizontalAvx2(a0, b0, gx, wx, true), HorizontalAvx2(a1, b1, gx, wx, true), wy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+    }
+    return k;
+}
+#endif
+
+#if defined(TIBBY_RASTER_AVX2)
+// Mix of eight pixels, each at its own texel position (turned or scaled
+// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture.
+__attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
+                                                      std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                      int count, Color32* out) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 24;
+    if (w >= 32768 || dU >= kLimit || dU <= -kLimit || dV >= kLimit || dV <= -kLimit || count < 8) return 0;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
+    const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
+    const __m256i width = _mm256_set1_epi32(w), byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    const __m256i zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(px);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
+        const __m256i idx =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), width), _mm256_srai_epi32(u, 16));
+        const __m256i g00 = _mm256_i32gather_epi32(base, idx, 4);
+        const __m256i g10 = _mm256_i32gather_epi32(base + 1, idx, 4);
+        const __m256i g01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(idx, width), 4);
+        const __m256i g11 = _mm256_i32gather_epi32(base + 1, _mm256_add_epi32(idx, width), 4);
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+        // Each pixel's weights spread over its four 16-bit channel lanes.
+        const __m256i fx2 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        const __m256i gx = _mm256_sub_epi32(full, fx);
+        const __m256i gx2 = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16));
+        const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(full, fy), _mm256_slli_epi32(fy, 16));
+        __m256i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i wf = h ? _mm256_unpackhi_epi32(fx2, fx2) : _mm256_unpacklo_epi32(fx2, fx2);
+            const __m256i wg = h ? _mm256_unpackhi_epi32(gx2, gx2) : _mm256_unpacklo_epi32(gx2, gx2);
+            const __m256i p00 = h ? _mm256_unpackhi_epi8(g00, zero) : _mm256_unpacklo_epi8(g00, zero);
+            const __m256i p10 = h ? _mm256_unpackhi_epi8(g10, zero) : _mm256_unpacklo_epi8(g10, zero);
+            const __m256i p01 = h ? _mm256_unpackhi_epi8(g01, zero) : _mm256_unpacklo_epi8(g01, zero);
+            const __m256i p11 = h ? _mm256_unpackhi_epi8(g11, zero) : _mm256_unpacklo_epi8(g11, zero);
+            const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+            const __m256i bottom = _mm256_xor_si256(
+                _mm256_add_epi16(_mm256_mullo_epi16(p00, wg), _mm256_mullo_epi16(p10, wf)), flip);
+            const __m256i top = _mm256_xor_si256(
+                _mm256_add_epi16(_mm256_mullo_epi16(p01, wg), _mm256_mullo_epi16(p11, wf)), flip);
+            // Pixels 0,1 | 4,5 in the low half, 2,3 | 6,7 in the high one.
+            const __m256i w0 = h ? _mm256_shuffle_epi32(wy, 0xAA) : _mm256_shuffle_epi32(wy, 0x00);
+            const __m256i w1 = h ? _mm256_shuffle_epi32(wy, 0xFF) : _mm256_shuffle_epi32(wy, 0x55);
+            const __m256i offset = _mm256_set1_epi32(32768 * 256 + 32768);
+            const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(bottom, top), w0);
+            const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(bottom, top), w1);
+            halves[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, offset), 16),
+                                           _mm256_srli_epi32(_mm256_add_epi32(second, offset), 16));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(halves[0], halves[1]));
+    }
+    return k;
+}
+#endif
+
+#if defined(TIBBY_RASTER_AVX2)
+// Alphas of eight pixels in 32-bit lanes.
+TIBBY_AVX2 __m256i AlphasAvx2(const Color32* p) {
+    return _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 24);
+}
+
+// BilinearAlphaRun eight at a time in 32-bit lanes (a weight of 65536 fits).
+__attribute__((target("avx2"))) int BilinearAlphaRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
+                                                         int i, int end, std::uint8_t* out) {
+    const __m256i w00 = _mm256_set1_epi32((256 - fx) * (256 - fy)), w10 = _mm256_set1_epi32(fx * (256 - fy));
+    const __m256i w01 = _mm256_set1_epi32((256 - fx) * fy), w11 = _mm256_set1_epi32(fx * fy);
+    const __m256i half = _mm256_set1_epi32(1 << 15);
+    for (; i + 8 <= end; i += 8) {
+        __m256i sum = _mm256_add_epi32(half, _mm256_mullo_epi32(AlphasAvx2(r0 + i), w00));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r0 + i + 1), w10));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r1 + i), w01));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r1 + i + 1), w11));
+        const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(sum, 16), _mm256_setzero_si256());
+        const __m256i bytes = _mm256_packus_epi16(words, _mm256_setzero_si256());
+        const std::int32_t low = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const std::int32_t high = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        std::memcpy(out + i, &low, 4);
+        std::memcpy(out + i + 4, &high, 4);
+    }
+    return i;
+}
+
+// BlendBrush eight at a time.
+__attribute__((target("avx2"))) int BlendBrushAvx2(Color32* __restrict dst,
+                                                   const std::uint8_t* __restrict alpha, int n) {
+    const __m256i zero = _mm256_setzero_si256(), spread = _mm256_set1_epi32(0x01010101);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::int64_t eight;
+        std::memcpy(&eight, alpha + i, 8);
+        if (eight == 0) continue;  // soft brushes are transparent around the rim
+        const __m256i a = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight)), spread);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi8(static_cast<char>(0xFF)));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(ia, zero));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(ia, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_add_epi8(a, _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi))));
+    }
+    return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// The same four at a time.
+int BilinearRunSse2(const Color32* r0, const Color32* r1, int fx, int fy, int run, Color32* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i gx = _mm_set1_epi16(static_cast<short>(256 - fx)),
+                  wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i wy = _mm_set1_epi32((fy << 16) | (256 - fy));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_set1_epi32(32768 * 256 + 32768);
+    auto horizontal = [&](__m128i p, __m128i q, bool high) {
+        const __m128i p16 = high ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero);
+        const __m128i q16 = high ? _mm_unpackhi_epi8(q, zero) : _mm_unpacklo_epi8(q, zero);
+        return _mm_add_epi16(_mm_mullo_epi16(p16, gx), _mm_mullo_epi16(q16, wx));
+    };
+    auto vertical = [&](__m128i bottom, __m128i top) {
+        const __m128i b = _mm_xor_si128(bottom, flip), t = _mm_xor_si128(top, flip);
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(b, t), wy);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(b, t), wy);
+        return _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(lo, offset), 16),
+                               _mm_srli_epi32(_mm_add_epi32(hi, offset), 16));
+    };
+    int k = 0;
+    for (; k + 4 <= run; k += 4) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + k));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + k + 1));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + k));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + k + 1));
+        const __m128i lo = vertical(horizontal(a0, b0, false), horizontal(a1, b1, false));
+        const __m128i hi = vertical(horizontal(a0, b0, true), horizontal(a1, b1, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+    }
+    return k;
+}
+
+// One pixel of Mix with its own weights, from the two texels of each row
+// side by side in the low eight bytes.
+inline Color32 MixPixelSse2(__m128i row0, __m128i row1, int fx, int fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const short g = static_cast<short>(256 - fx), f = static_cast<short>(fx);
+    const __m128i wx = _mm_setr_epi16(g, g, g, g, f, f, f, f);
+    auto horizontal = [&](__m128i pair) {
+        const __m128i x = _mm_mullo_epi16(_mm_unpacklo_epi8(pair, zero), wx);
+        return _mm_add_epi16(x, _mm_srli_si128(x, 8));
+    };
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i b = _mm_xor_si128(horizontal(row0), flip), t = _mm_xor_si128(horizontal(row1), flip);
+    __m128i r = _mm_madd_epi16(_mm_unpacklo_epi16(b, t), _mm_set1_epi32((fy << 16) | (256 - fy)));
+    r = _mm_srli_epi32(_mm_add_epi32(r, _mm_set1_epi32(32768 * 256 + 32768)), 16);
+    r = _mm_packs_epi32(r, r);
+    const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+    return Color32{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                   static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+}
+inline __m128i PairOf(const Color32* left, const Color32* right) {
+    std::int32_t l, r;
+    std::memcpy(&l, left, 4);
+    std::memcpy(&r, right, 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(l), _mm_cvtsi32_si128(r));
+}
+inline __m128i AdjacentPair(const Color32* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// Whole pixels of a one-texel-per-pixel run; returns the first pixel not done.
+// A ragged end is done as the last full block again (the same values land twice).
+int BilinearRun(const Color32* r0, const Color32* r1, int fx, int fy, int run, Color32* out) {
+#if defined(TIBBY_RASTER_AVX2)
+    if (HasAvx2() && run >= 8) {
+        const int done = BilinearRunAvx2(r0, r1, fx, fy, run, out);
+        if (done < run) BilinearRunAvx2(r0 + run - 8, r1 + run - 8, fx, fy, 8, out + run - 8);
+        return run;
+    }
+#endif
+#if defined(__SSE2__)
+    if (run < 4) return 0;
+    const int done = BilinearRunSse2(r0, r1, fx, fy, run, out);
+    if (done < run) BilinearRunSse2(r0 + run - 4, r1 + run - 4, fx, fy, 4, out + run - 4);
+    return run;
+#else
+    (void)r0, (void)r1, (void)fx, (void)fy, (void)run, (void)out;
+    return 0;
+#endif
 }
 
 // The pixels i in [0, n) for which lo <= (P + i*dP) >> 16 <= hi, as [*a, *b).
@@ -217,20 +491,31 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
     const int a = st.a, b = st.b;
     const Color32* px = t.pixels;
 
+    // Indices inside the texture need no wrapping (the common case at a quad's rim).
+    auto index = [&](std::int64_t i, int size) {
+        return i >= 0 && i < size ? static_cast<int>(i) : WrapIndex(i, size, t.wrap);
+    };
     auto wrapped = [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
             const std::int64_t Ui = U + dU * i, Vi = V + dV * i;
             const std::int64_t ix = Ui >> 16, iy = Vi >> 16;
-            const int x0 = WrapIndex(ix, w, t.wrap);
-            const long y0 = static_cast<long>(WrapIndex(iy, h, t.wrap)) * w;
+            const int x0 = index(ix, w);
+            const long y0 = static_cast<long>(index(iy, h)) * w;
             if (nearest) {
                 Put(out[i], px[y0 + x0]);
                 continue;
             }
-            const int x1 = WrapIndex(ix + 1, w, t.wrap);
-            const long y1 = static_cast<long>(WrapIndex(iy + 1, h, t.wrap)) * w;
-            PutMix(out[i], px + y0 + x0, px + y0 + x1, px + y1 + x0, px + y1 + x1,
-                   static_cast<int>((Ui >> 8) & 255), static_cast<int>((Vi >> 8) & 255));
+            const int x1 = index(ix + 1, w);
+            const long y1 = static_cast<long>(index(iy + 1, h)) * w;
+            const int fx = static_cast<int>((Ui >> 8) & 255), fy = static_cast<int>((Vi >> 8) & 255);
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<Out, Color32>) {
+                out[i] = MixPixelSse2(PairOf(px + y0 + x0, px + y0 + x1), PairOf(px + y1 + x0, px + y1 + x1),
+                                      fx, fy);
+                continue;
+            }
+#endif
+            PutMix(out[i], px + y0 + x0, px + y0 + x1, px + y1 + x0, px + y1 + x1, fx, fy);
         }
     };
     wrapped(0, a);
@@ -254,12 +539,31 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
         int k = 0;
         if constexpr (std::is_same_v<Out, std::uint8_t>)
             k = BilinearAlphaRun(r0, r1, fx, fy, 0, run, out + a);
+        else
+            k = BilinearRun(r0, r1, fx, fy, run, out + a);
         for (; k < run; ++k) PutMix(out[a + k], r0 + k, r0 + k + 1, r1 + k, r1 + k + 1, fx, fy);
     } else {
-        for (int i = a; i < b; ++i, Ua += dU, Va += dV) {
+        int i = a;
+#if defined(TIBBY_RASTER_AVX2)
+        if constexpr (std::is_same_v<Out, Color32>) {
+            if (HasAvx2()) {
+                const int done = BilinearStepsAvx2(px, w, Ua, Va, dU, dV, b - a, out + a);
+                i += done;
+                Ua += dU * done;
+                Va += dV * done;
+            }
+        }
+#endif
+        for (; i < b; ++i, Ua += dU, Va += dV) {
             const Color32* p00 = px + (Va >> 16) * w + (Ua >> 16);
-            PutMix(out[i], p00, p00 + 1, p00 + w, p00 + w + 1, static_cast<int>((Ua >> 8) & 255),
-                   static_cast<int>((Va >> 8) & 255));
+            const int fx = static_cast<int>((Ua >> 8) & 255), fy = static_cast<int>((Va >> 8) & 255);
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<Out, Color32>) {
+                out[i] = MixPixelSse2(AdjacentPair(p00), AdjacentPair(p00 + w), fx, fy);
+                continue;
+            }
+#endif
+            PutMix(out[i], p00, p00 + 1, p00 + w, p00 + w + 1, fx, fy);
         }
     }
     wrapped(b, n);
@@ -375,8 +679,46 @@ void MaskAlpha(Color32* p, int n, const Color32* m, bool erase) {
 
 // Source-over. With the source alpha channel taken as 255, every channel is
 // the same lerp: out.a = (255*sa + da*(255-sa)) / 255 = sa + da*(1-sa).
+#if defined(TIBBY_RASTER_AVX2)
+// BlendOver eight at a time; runs of transparent texels leave the target as it
+// is and opaque ones replace it, exactly as the arithmetic would.
+__attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const Color32* __restrict src,
+                                                  int n) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaLane);
+        if (_mm256_testz_si256(alpha, alpha)) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaLane)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i a = _mm256_shuffle_epi8(s, spread);
+        const __m256i c = _mm256_or_si256(s, alphaLane);
+        const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi)));
+    }
+    return i;
+}
+#endif
+
 void BlendOver(Color32* __restrict dst, const Color32* __restrict src, int n) {
     int i = 0;
+#if defined(TIBBY_RASTER_AVX2)
+    if (HasAvx2()) i = BlendOverAvx2(dst, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i alphaLane = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
@@ -400,6 +742,9 @@ void BlendBrush(Color32* __restrict dst, std::uint8_t* __restrict alpha, int n, 
     if (tintAlpha != 255)
         for (int i = 0; i < n; ++i) alpha[i] = static_cast<std::uint8_t>(Div255(alpha[i] * tintAlpha));
     int i = 0;
+#if defined(TIBBY_RASTER_AVX2)
+    if (HasAvx2()) i = BlendBrushAvx2(dst, alpha, n);
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
         std::int32_t four;
@@ -669,6 +1014,45 @@ bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const 
     return true;
 }
 
+// Axis-aligned tinted rectangles (sprites and UI images at any scale): as
+// DrawBrushRect, the walk along x is set up once and each row only moves v.
+bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
+                    const Paint& paint) {
+    const TextureView& t = paint.texture;
+    const int n = i1 - i0;
+    if (!t.Valid() || paint.shade != Shade::Tinted || !pl.flatColor || paint.stencil || pl.dy[0] != 0.0f ||
+        pl.dx[1] != 0.0f || n > kChunk)
+        return false;
+    thread_local Scratch scratch;
+    const float px = static_cast<float>(i0) + 0.5f - pl.x0;
+    auto v = [&](int j) {
+        return pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j) + 0.5f - pl.y0);
+    };
+    const Steps first = StepsOf(t, pl.base[0] + pl.dx[0] * px, v(j0), pl.dx[0], 0.0f, n);
+    const int reach = t.sampling == Sampling::Nearest ? 0 : 1;
+    const std::int64_t half = reach ? (1 << 15) : 0;
+    int a, b;
+    InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
+    if (a >= b) a = b = n;
+    for (int j = j0; j < j1; ++j) {
+        if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
+        Steps st = first;
+        st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
+        const std::int64_t iy = st.V >> 16;
+        const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
+        st.a = rowInside ? a : n;
+        st.b = rowInside ? b : n;
+        FetchSteps(t, st, n, scratch.src);
+        Tint(scratch.src, n, pl.flat);
+        if (paint.blend == Blend::Replace) {
+            std::memcpy(target.Row(j) + i0, scratch.src, sizeof(Color32) * n);
+        } else {
+            BlendOver(target.Row(j) + i0, scratch.src, n);
+        }
+    }
+    return true;
+}
+
 void DrawPlanedTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
                         const Planes& pl, const Paint& paint) {
     ForEachTriangleSpan(target.width, target.height, Fixed{Snap(a.x), Snap(a.y)}, Fixed{Snap(b.x), Snap(b.y)},
@@ -713,7 +1097,18 @@ Color32 Sample(const TextureView& texture, float u, float v) {
 
 void Clear(const Surface& target, Color32 color) {
     if (!Usable(target)) return;
-    std::fill(target.pixels, target.pixels + static_cast<long>(target.width) * target.height, color);
+    // Two pixels per store: a Color32 fill does not vectorise.
+    const long n = static_cast<long>(target.width) * target.height;
+    std::uint32_t one;
+    std::memcpy(&one, &color, 4);
+    const std::uint64_t two = (static_cast<std::uint64_t>(one) << 32) | one;
+    long i = 0;
+    if (reinterpret_cast<std::uintptr_t>(target.pixels) % 8 == 0) {
+        auto* wide = reinterpret_cast<std::uint64_t*>(target.pixels);
+        std::fill(wide, wide + n / 2, two);
+        i = n / 2 * 2;
+    }
+    std::fill(target.pixels + i, target.pixels + n, color);
 }
 
 void DrawTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
@@ -743,7 +1138,9 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
     if (DrawDirectRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
                        static_cast<int>(jEnd), pl, paint) ||
         DrawBrushRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
-                      static_cast<int>(jEnd), pl, paint))
+                      static_cast<int>(jEnd), pl, paint) ||
+        DrawTintedRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
+                       static_cast<int>(jEnd), pl, paint))
         return;
     constexpr int kAhead = 4;
     for (std::int64_t j = jBegin; j < jBegin + kAhead && j < jEnd; ++j) PrefetchRow(target, j, iBegin, iEnd);

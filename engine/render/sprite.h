@@ -34,7 +34,8 @@ public:
     // Local, unscaled: size = rect / pixels per unit, centred on the rect
     // centre relative to the pivot.
     engine::Bounds Bounds() const;
-    bool IsVector() const { return false; }
+    // True for vector sprites (filled shapes instead of texture art).
+    virtual bool IsVector() const { return false; }
     bool IsPlaceholder() const { return m_Placeholder; }
     // The rect in texture coordinates (0..1).
     raster::UvRect UvRect() const;

@@ -136,9 +136,26 @@ std::shared_ptr<Object> LoadVector(const fs::path& file, const std::string& path
     return VectorSprite::Parse(text.str(), StemOf(path), "'" + path + "'");
 }
 
+// Load<Texture2D> of a picture: the texture of its sprite. A placeholder stands
+// for a picture that did not decode, which gives no texture.
+std::shared_ptr<Object> TextureOfSprite(const std::shared_ptr<Object>& asset) {
+    auto sprite = std::dynamic_pointer_cast<Sprite>(asset);
+    if (!sprite || sprite->IsPlaceholder() || sprite->IsVector()) return nullptr;
+    return sprite->GetTexture().Shared();
+}
+
+// Missing sprite art referenced from data: a placeholder named after the file stem.
+std::shared_ptr<Object> MissingSprite(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return Sprite::CreatePlaceholder(StemOf(path)).Shared();
+}
+
 const int kLoaders = [] {
     for (const char* ext : {".png", ".jpg", ".jpeg"}) Resources::RegisterLoader(ext, &LoadPicture);
     Resources::RegisterLoader(".vector.json", &LoadVector);
+    Resources::RegisterSubAsset(typeid(Texture2D), &TextureOfSprite);
+    Resources::RegisterSubAsset(typeid(Texture), &TextureOfSprite);
+    Resources::RegisterStandIn(&MissingSprite);
     return 0;
 }();
 

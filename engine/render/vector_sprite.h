@@ -29,6 +29,7 @@ public:
     static std::shared_ptr<Sprite> Parse(const std::string& text, std::string name, const std::string& label);
 
     const std::vector<VectorShape>& Shapes() const { return m_Shapes; }
+    bool IsVector() const override { return true; }
 
     VectorSprite(Vector2 size, Vector2 pivotPixels, float pixelsPerUnit, std::vector<VectorShape> shapes);
 

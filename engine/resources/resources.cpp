@@ -65,6 +65,9 @@ struct State {
     std::optional<fs::path> root;
     std::map<std::string, Resources::Loader> loaders;  // by lower-case extension
     std::unordered_map<std::type_index, std::function<std::unique_ptr<DataAsset>()>> dataByType;
+    std::vector<std::pair<std::type_index, Resources::SubAssetPicker>> subAssets;
+    std::vector<Resources::StandInMaker> standInMakers;
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> standIns;  // per run
     // Per run.
     std::vector<std::pair<std::string, std::shared_ptr<Object>>> inMemory;
     std::unordered_map<std::string, std::shared_ptr<Object>> cache;  // file (and data type) -> asset
@@ -256,6 +259,8 @@ void ResetRun() {
     auto cache = std::move(s.cache);
     auto inMemory = std::move(s.inMemory);
     auto lookups = std::move(s.lookups);
+    auto standIns = std::move(s.standIns);
+    s.standIns.clear();
     s.cache.clear();
     s.inMemory.clear();
     s.lookups.clear();
@@ -399,6 +404,45 @@ int Resources::RegisterLoader(std::string extension, Loader loader) {
     std::lock_guard lock(S().mutex);
     S().loaders[extension] = std::move(loader);
     return static_cast<int>(S().loaders.size());
+}
+
+int Resources::RegisterSubAsset(std::type_index wanted, SubAssetPicker pick) {
+    std::lock_guard lock(S().mutex);
+    S().subAssets.emplace_back(wanted, std::move(pick));
+    return static_cast<int>(S().subAssets.size());
+}
+
+std::shared_ptr<Object> Resources::SubAssetOf(const std::shared_ptr<Object>& asset, std::type_index wanted) {
+    if (!asset) return nullptr;
+    std::lock_guard lock(S().mutex);
+    for (auto& [type, pick] : S().subAssets)
+        if (type == wanted)
+            if (auto sub = pick(asset)) return sub;
+    return nullptr;
+}
+
+int Resources::RegisterStandIn(StandInMaker make) {
+    std::lock_guard lock(S().mutex);
+    S().standInMakers.push_back(std::move(make));
+    return static_cast<int>(S().standInMakers.size());
+}
+
+std::shared_ptr<Object> Resources::StandInFor(const std::string& path, const Picker& pick) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    for (auto& [p, asset] : s.standIns)
+        if (p == path)
+            if (auto picked = pick(asset)) return picked;
+    for (auto& make : s.standInMakers) {
+        auto asset = make(path);
+        if (!asset) continue;
+        if (auto picked = pick(asset)) {
+            Log::Warning("Resources: '" + path + "' is missing; a placeholder stands in");
+            s.standIns.emplace_back(path, asset);
+            return picked;
+        }
+    }
+    return nullptr;
 }
 
 int Resources::RegisterDataAsset(std::string typeName, std::type_index type,

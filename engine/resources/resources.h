@@ -77,6 +77,20 @@ public:
     // Extensions include the dot and may be compound (".template.json"); the
     // longest registered extension of a file name wins. Registering again replaces.
     static int RegisterLoader(std::string extension, Loader loader);
+    // Another object an asset holds, offered when the asset itself is not of the
+    // wanted type (the texture of a picture that loads as a sprite). The picker
+    // returns null when it has nothing of that type.
+    using SubAssetPicker = std::function<std::shared_ptr<Object>(const std::shared_ptr<Object>& asset)>;
+    static int RegisterSubAsset(std::type_index wanted, SubAssetPicker pick);
+    static std::shared_ptr<Object> SubAssetOf(const std::shared_ptr<Object>& asset, std::type_index wanted);
+    // Stand-ins for assets whose file is missing (the placeholder of missing
+    // sprite art), for references read from scene and template data; Load
+    // itself still gives an unset Ref. A maker gets the resource path and
+    // returns null when it has no stand-in; the first the picker accepts is
+    // kept for the run, so every reference to the path shares it.
+    using StandInMaker = std::function<std::shared_ptr<Object>(const std::string& path)>;
+    static int RegisterStandIn(StandInMaker make);
+    static std::shared_ptr<Object> StandInFor(const std::string& path, const Picker& pick);
     // Data records by registered type name (ENGINE_DATA_ASSET).
     static int RegisterDataAsset(std::string typeName, std::type_index type,
                                  std::function<std::unique_ptr<DataAsset>()> create);
@@ -89,6 +103,7 @@ private:
         static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
         return [](const std::shared_ptr<Object>& asset) -> std::shared_ptr<Object> {
             if (auto t = std::dynamic_pointer_cast<T>(asset)) return asset;
+            if (auto sub = std::dynamic_pointer_cast<T>(SubAssetOf(asset, typeid(T)))) return sub;
             if constexpr (std::is_base_of_v<Component, T> || std::is_same_v<T, SceneObject>) {
                 if (auto tpl = std::dynamic_pointer_cast<Template>(asset)) {
                     if constexpr (std::is_same_v<T, SceneObject>) {

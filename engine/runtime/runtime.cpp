@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/formats/culture.h"
 #include "engine/math/random.h"
+#include "engine/net/net.h"
 #include "engine/routine/scheduler.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
@@ -166,6 +167,7 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
         net::SetReachability(*m_Options.reachability);
     else
         net::ClearReachability();
+    if (!m_Options.extraCaFile.empty()) net::SetExtraCaFile(m_Options.extraCaFile);
 
     SceneManager::SetScenesFolder((m_Options.dataRoot / "scenes").string());
     SceneManager::SetBuildList(m_Options.buildList ? *m_Options.buildList

@@ -60,6 +60,8 @@ struct RuntimeOptions {
     std::filesystem::path persistentDataPath;
     std::filesystem::path temporaryCachePath;
     std::optional<net::NetworkReachability> reachability;
+    // PEM certificates trusted by HTTP requests besides the system's (tests' own server).
+    std::string extraCaFile;
     bool headless = true;
     bool openUrls = false;
     // Frame boundaries an asynchronous scene load spends reading.

@@ -1,11 +1,17 @@
 #include "engine/services/ads.h"
 
+#include <cmath>
 #include <mutex>
 
+#include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
+#include "engine/core/time.h"
+#include "engine/overlay/overlay.h"
+#include "engine/render/screen.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine::ads {
 namespace {
@@ -24,6 +30,10 @@ struct Data {
     int screenWidth = 1280, screenHeight = 720;
     float dpi = 160;
     bool readyAtBuild[4] = {false, false, false, false};
+    float screenSeconds = 0;  // 0: no test screen
+    bool screenUp = false;
+    AdType screenType = AdType::Interstitial;
+    float screenRemaining = 0;
 };
 
 struct State : Data {
@@ -46,18 +56,97 @@ void Called(const std::string& name) {
     S().calls.push_back(name);
 }
 
-int Index(AdType type) { return static_cast<int>(type); }
+int Index(AdType type) {
+    return static_cast<int>(type);
+}
+
+constexpr AdType kFullScreen[] = {AdType::Interstitial, AdType::Rewarded, AdType::AppOpen};
+
+int FormatFlag(AdType type) {
+    switch (type) {
+        case AdType::Banner:
+            return Banner;
+        case AdType::Interstitial:
+            return Interstitial;
+        case AdType::Rewarded:
+            return Rewarded;
+        case AdType::AppOpen:
+            return AppOpen;
+    }
+    return None;
+}
+
+// Test screen mode: the SDK "fills" every full-screen format it was built with.
+void LoadTestAdverts(const std::shared_ptr<Manager>& manager) {
+    if (!manager) return;
+    for (AdType type : kFullScreen) {
+        if (!(manager->Formats() & FormatFlag(type)) || manager->IsReady(type)) continue;
+        manager->SetReadyState(type, true);
+        Record::Deliver([manager, type] { manager->Events(type).Loaded.Invoke(); });
+    }
+}
+
+void CountDownTestScreen() {
+    AdType type;
+    {
+        auto& s = S();
+        std::lock_guard guard(s.lock);
+        if (!s.screenUp) return;
+        s.screenRemaining -= Time::UnscaledDelta();
+        if (s.screenRemaining > 1e-5f) return;
+        s.screenUp = false;
+        s.screenRemaining = 0;
+        type = s.screenType;
+    }
+    auto manager = Record::CurrentManager();
+    if (!manager) return;
+    Record::Deliver([manager, type] {
+        if (type == AdType::Rewarded) manager->Events(type).Completed.Invoke();
+        manager->Events(type).Closed.Invoke();
+    });
+    if (TestScreen::Seconds() > 0) LoadTestAdverts(manager);
+}
+
+// After every OnOverlayGUI control, so nothing of the game shows through.
+void DrawTestScreen() {
+    float remaining;
+    {
+        std::lock_guard guard(S().lock);
+        if (!S().screenUp) return;
+        remaining = S().screenRemaining;
+    }
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    overlay::Style screen;
+    screen.background = Color(0.08f, 0.08f, 0.12f, 1);
+    screen.fontSize = 48;
+    screen.alignment = ui::TextAnchor::MiddleCenter;
+    overlay::Label(Rect(0, 0, w, h), "test advert", &screen);
+    overlay::Style corner;
+    corner.fontSize = 20;
+    corner.alignment = ui::TextAnchor::UpperRight;
+    overlay::Label(Rect(0, 10, w - 10, 30), std::to_string(static_cast<int>(std::ceil(remaining))), &corner);
+}
+
+[[maybe_unused]] const int g_CountDown = FrameHooks::Register(FramePhase::FrameStart, &CountDownTestScreen);
+[[maybe_unused]] const int g_Draw = FrameHooks::Register(FramePhase::Overlay, &DrawTestScreen, -1001);
 
 // Banner sizes in density-independent pixels; full-width sizes follow the screen.
 Vector2 BannerDp(BannerSize size, float screenWidthDp) {
     switch (size) {
-        case BannerSize::Banner: return {320, 50};
-        case BannerSize::AdaptiveBanner: return {320, 50};
-        case BannerSize::SmartBanner: return {screenWidthDp, 50};
-        case BannerSize::Leaderboard: return {728, 90};
-        case BannerSize::MediumRectangle: return {300, 250};
-        case BannerSize::AdaptiveFullWidth: return {screenWidthDp, 50};
-        case BannerSize::ThinBanner: return {320, 32};
+        case BannerSize::Banner:
+            return {320, 50};
+        case BannerSize::AdaptiveBanner:
+            return {320, 50};
+        case BannerSize::SmartBanner:
+            return {screenWidthDp, 50};
+        case BannerSize::Leaderboard:
+            return {728, 90};
+        case BannerSize::MediumRectangle:
+            return {300, 250};
+        case BannerSize::AdaptiveFullWidth:
+            return {screenWidthDp, 50};
+        case BannerSize::ThinBanner:
+            return {320, 32};
     }
     return {320, 50};
 }
@@ -85,25 +174,39 @@ Rect BannerView::RectInPixels() const {
     switch (m_Position) {
         case BannerPosition::TopLeft:
         case BannerPosition::MiddleLeft:
-        case BannerPosition::BottomLeft: x = 0; break;
+        case BannerPosition::BottomLeft:
+            x = 0;
+            break;
         case BannerPosition::TopRight:
         case BannerPosition::MiddleRight:
-        case BannerPosition::BottomRight: x = w - size.x; break;
-        default: x = (w - size.x) / 2; break;
+        case BannerPosition::BottomRight:
+            x = w - size.x;
+            break;
+        default:
+            x = (w - size.x) / 2;
+            break;
     }
     switch (m_Position) {
         case BannerPosition::TopCenter:
         case BannerPosition::TopLeft:
-        case BannerPosition::TopRight: y = h - size.y; break;
+        case BannerPosition::TopRight:
+            y = h - size.y;
+            break;
         case BannerPosition::MiddleCenter:
         case BannerPosition::MiddleLeft:
-        case BannerPosition::MiddleRight: y = (h - size.y) / 2; break;
-        default: y = 0; break;
+        case BannerPosition::MiddleRight:
+            y = (h - size.y) / 2;
+            break;
+        default:
+            y = 0;
+            break;
     }
     return {x, y, size.x, size.y};
 }
 
-void BannerView::SetActive(bool active) { m_Active = active; }
+void BannerView::SetActive(bool active) {
+    m_Active = active;
+}
 
 bool Manager::IsReady(AdType type) const {
     std::lock_guard guard(S().lock);
@@ -117,7 +220,14 @@ void Manager::Show(AdType type) {
         S().shows.push_back(type);
         ready = m_Ready[Index(type)];
         // A full-screen advert is used up by showing it; the fake loads the next.
-        if (ready && type != AdType::Banner) m_Ready[Index(type)] = false;
+        if (ready && type != AdType::Banner) {
+            m_Ready[Index(type)] = false;
+            if (S().screenSeconds > 0 && !S().screenUp) {
+                S().screenUp = true;
+                S().screenType = type;
+                S().screenRemaining = S().screenSeconds;
+            }
+        }
     }
     auto self = Record::CurrentManager();
     if (!self) return;
@@ -136,7 +246,9 @@ std::shared_ptr<BannerView> Manager::GetBannerView(BannerSize size) {
     return m_Banners.back();
 }
 
-FormatEvents& Manager::Events(AdType type) { return m_Events[Index(type)]; }
+FormatEvents& Manager::Events(AdType type) {
+    return m_Events[Index(type)];
+}
 
 void Manager::SetReadyState(AdType type, bool ready) {
     std::lock_guard guard(S().lock);
@@ -185,6 +297,7 @@ std::shared_ptr<Manager> ManagerBuilder::Build() {
         }
         manager = s.manager;
     }
+    if (TestScreen::Seconds() > 0) LoadTestAdverts(manager);
     auto banner = manager->GetBannerView(m_BannerSize);
     for (auto& listener : m_Listeners) {
         Record::Deliver([listener, manager, banner] {
@@ -195,7 +308,9 @@ std::shared_ptr<Manager> ManagerBuilder::Build() {
     return manager;
 }
 
-void Settings::SetInterstitialWhenVideoCheaper(bool) { Called("SetInterstitialWhenVideoCheaper"); }
+void Settings::SetInterstitialWhenVideoCheaper(bool) {
+    Called("SetInterstitialWhenVideoCheaper");
+}
 void Settings::SetMutedAdSounds(bool muted) {
     Called("SetMutedAdSounds");
     std::lock_guard guard(S().lock);
@@ -220,10 +335,18 @@ void Settings::RestartInterstitialInterval() {
     std::lock_guard guard(S().lock);
     ++S().restarts;
 }
-void Settings::EnableAppReturnAds() { Called("EnableAppReturnAds"); }
-std::string Settings::SdkVersion() { return "0.0.0-standin"; }
-std::string Settings::ShortName() { return "standin"; }
-float Settings::BannerRefreshInterval() { return 30.0f; }
+void Settings::EnableAppReturnAds() {
+    Called("EnableAppReturnAds");
+}
+std::string Settings::SdkVersion() {
+    return "0.0.0-standin";
+}
+std::string Settings::ShortName() {
+    return "standin";
+}
+float Settings::BannerRefreshInterval() {
+    return 30.0f;
+}
 int Settings::ManagerCount() {
     std::lock_guard guard(S().lock);
     return S().manager ? 1 : 0;
@@ -232,7 +355,9 @@ bool Settings::OpenMediationDebugger(int managerIndex) {
     Called("OpenMediationDebugger");
     return managerIndex == 0 && ManagerCount() == 1;
 }
-void Settings::ValidateIntegration() { Called("ValidateIntegration"); }
+void Settings::ValidateIntegration() {
+    Called("ValidateIntegration");
+}
 
 std::vector<Record::Build> Record::Builds() {
     std::lock_guard guard(S().lock);
@@ -286,6 +411,27 @@ void Record::SetScreen(int width, int height, float dpi) {
     S().screenWidth = width;
     S().screenHeight = height;
     S().dpi = dpi;
+}
+
+void TestScreen::SetSeconds(float seconds) {
+    if (!(seconds >= 0)) throw ArgumentException("TestScreen::SetSeconds needs a duration of 0 or more");
+    {
+        std::lock_guard guard(S().lock);
+        S().screenSeconds = seconds;
+    }
+    if (seconds > 0) LoadTestAdverts(Record::CurrentManager());
+}
+float TestScreen::Seconds() {
+    std::lock_guard guard(S().lock);
+    return S().screenSeconds;
+}
+bool TestScreen::IsVisible() {
+    std::lock_guard guard(S().lock);
+    return S().screenUp;
+}
+float TestScreen::Remaining() {
+    std::lock_guard guard(S().lock);
+    return S().screenUp ? S().screenRemaining : 0;
 }
 
 }  // namespace engine::ads

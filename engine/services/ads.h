@@ -137,7 +137,8 @@ public:
     BannerSize GetBannerSize() const { return m_BannerSize; }
     ManagerBuilder& SetBannerSize(BannerSize size);
     ManagerBuilder& SetFormats(int formats);
-    ManagerBuilder& AddMediationExtra(const std::string& network, const std::string& key, const std::string& value);
+    ManagerBuilder& AddMediationExtra(const std::string& network, const std::string& key,
+                                      const std::string& value);
     ManagerBuilder& AddCompletionListener(std::function<void(InitialConfiguration&)> listener);
     // Building again once a manager exists returns that manager and calls the new listeners.
     std::shared_ptr<Manager> Build();
@@ -165,6 +166,24 @@ public:
     static int ManagerCount();
     static bool OpenMediationDebugger(int managerIndex);
     static void ValidateIntegration();
+};
+
+// The desktop program's stand-in for full-screen adverts. With a positive
+// duration, every full-screen format of the manager is loaded (ready, Loaded
+// raised) when the manager is built or the switch is set, and again after each
+// close. A Show of a ready advert raises Shown and puts a "test advert" screen
+// over everything for that many unscaled seconds; then Completed (rewarded
+// only) and Closed are raised. 0, the default, turns it off (tests script
+// adverts through the fake). A new Runtime resets it, so set it after one.
+class TestScreen {
+public:
+    static void SetSeconds(float seconds);
+    static float Seconds();
+    // True while the screen is up; the program holds back pointer input then,
+    // as a real advert would take it.
+    static bool IsVisible();
+    // Seconds left on the screen; 0 when none is up.
+    static float Remaining();
 };
 
 enum class Delivery { Main, Worker };

@@ -69,6 +69,30 @@ Ref<Camera> ViewerOf(const Canvas& root) {
     return Camera::Main();
 }
 
+// A camera canvas is drawn at its scale about the pixel where its camera sits
+// (the renderer maps it so whatever the camera's viewport); screen points map
+// back the same way, so hits land where the elements show.
+Vector3 CameraCanvasToWorld(const Canvas& root, const Camera& cam, Vector2 screen) {
+    SceneObject* o = root.SceneObjectOrNull();
+    RectTransform* rt = o ? o->GetRectTransform() : nullptr;
+    if (!rt) return cam.ScreenToWorldPoint({screen.x, screen.y, root.PlaneDistance()});
+    const float scale = root.ScaleFactor() > 0 ? root.ScaleFactor() : 1.0f;
+    const Vector3 centre = cam.WorldToPixelMatrix().MultiplyPoint(cam.GetTransform().Position());
+    const Vector2 middle = rt->GetRect().Center();
+    return rt->TransformPoint(
+        {(screen.x - centre.x) / scale + middle.x, (screen.y - centre.y) / scale + middle.y, 0});
+}
+
+Vector2 CameraCanvasToScreen(const Canvas& root, const Camera& cam, const Vector3& world) {
+    SceneObject* o = root.SceneObjectOrNull();
+    RectTransform* rt = o ? o->GetRectTransform() : nullptr;
+    if (!rt) return Vector2(cam.WorldToScreenPoint(world));
+    const float scale = root.ScaleFactor() > 0 ? root.ScaleFactor() : 1.0f;
+    const Vector3 centre = cam.WorldToPixelMatrix().MultiplyPoint(cam.GetTransform().Position());
+    const Vector2 local = Vector2(rt->InverseTransformPoint(world)) - rt->GetRect().Center();
+    return {centre.x + local.x * scale, centre.y + local.y * scale};
+}
+
 }  // namespace
 
 Vector2 CanvasSpace::ScreenSize() {
@@ -159,8 +183,7 @@ Vector3 CanvasSpace::ScreenToWorld(const Canvas& canvas, Vector2 screen) {
         return {screen.x, screen.y, z};
     }
     const Canvas& root = RootOf(canvas);
-    if (Camera* cam = CameraOf(root))
-        return cam->ScreenToWorldPoint({screen.x, screen.y, root.PlaneDistance()});
+    if (Camera* cam = CameraOf(root)) return CameraCanvasToWorld(root, *cam, screen);
     Ref<Camera> viewer = ViewerOf(root);
     SceneObject* o = root.SceneObjectOrNull();
     if (!viewer || !o) return {screen.x, screen.y, 0};
@@ -174,7 +197,8 @@ Vector2 CanvasSpace::WorldToScreen(const Canvas& canvas, const Vector3& world) {
     if (IsScreenOverlay(canvas)) return {world.x, world.y};
     const Canvas& root = RootOf(canvas);
     Camera* cam = CameraOf(root);
-    Ref<Camera> viewer = cam ? Ref<Camera>(cam) : ViewerOf(root);
+    if (cam) return CameraCanvasToScreen(root, *cam, world);
+    Ref<Camera> viewer = ViewerOf(root);
     if (!viewer) return {world.x, world.y};
     return Vector2(viewer->WorldToScreenPoint(world));
 }

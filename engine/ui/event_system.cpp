@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/base/static_reset.h"
 #include "engine/core/canvas.h"
@@ -25,17 +26,42 @@ std::vector<EventSystem*>& Systems() {
     return list;
 }
 
+// The raycast cache. Its structure (every transform on a graphic's parent
+// chain, the canvas batches, masks and groups) is rebuilt once per frame or
+// when the set of enabled graphics changes; its geometry (world-to-local
+// matrices and rects) whenever a transform was written. A raycast then only
+// maps the point once per canvas batch and once per target.
+struct Node {
+    SceneObject* object;                 // an ancestor (or the object) of an enabled graphic
+    int parent;                          // node index; -1 at the root
+    std::vector<Ref<Behaviour>> groups;  // canvas groups on the object
+    std::vector<Ref<Behaviour>> masks;   // masks and rect masks on the object
+    Canvas* canvas;                      // nearest canvas at or above
+    bool hitTestable;                    // an enabled hit-test marker at or above
+    // Geometry.
+    Matrix4x4 toLocal;
+    Matrix4x4 toWorld;
+    Rect rect;
+    bool hasRect;
+};
+
 struct Entry {
     Graphic* graphic;  // enabled graphics leave the registry (and so the cache) when disabled
-    Ref<Canvas> batch;
-    bool hitTestable;
+    int node;
+};
+
+struct Batch {
+    Ref<Canvas> canvas;
     bool overlay;
+    std::vector<Entry> entries;
 };
 
 struct RaycastCache {
     uint64_t version = 0;
     int frame = -1;
-    std::vector<Entry> entries;
+    uint64_t writes = ~uint64_t{0};
+    std::vector<Node> nodes;
+    std::vector<Batch> batches;
 };
 
 RaycastCache& Cache() {
@@ -48,59 +74,119 @@ ENGINE_STATIC_RESET([] {
     Cache() = RaycastCache{};
 });
 
-void RebuildCache() {
+int NodeOf(SceneObject* o, std::vector<Node>& nodes, std::unordered_map<const SceneObject*, int>& index) {
+    if (!o) return -1;
+    if (auto it = index.find(o); it != index.end()) return it->second;
+    const int parent = NodeOf(o->Parent(), nodes, index);
+    Node n{o,
+           parent,
+           {},
+           {},
+           parent >= 0 ? nodes[parent].canvas : nullptr,
+           parent >= 0 && nodes[parent].hitTestable,
+           Matrix4x4::Identity(),
+           Matrix4x4::Identity(),
+           {},
+           false};
+    Canvas* own = nullptr;
+    for (auto& c : o->Components()) {
+        Component* comp = c.get();
+        if (!own)
+            if (auto* cv = dynamic_cast<Canvas*>(comp)) own = cv;
+        if (auto* h = dynamic_cast<GraphicHitTest*>(comp); h && h->Enabled()) n.hitTestable = true;
+        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) n.groups.emplace_back(g);
+        if (dynamic_cast<Mask*>(comp) || dynamic_cast<RectMask*>(comp))
+            n.masks.emplace_back(static_cast<Behaviour*>(comp));
+    }
+    if (own) n.canvas = own;
+    nodes.push_back(std::move(n));
+    const int id = static_cast<int>(nodes.size()) - 1;
+    index.emplace(o, id);
+    return id;
+}
+
+void RebuildStructure() {
     RaycastCache& cache = Cache();
-    cache.entries.clear();
+    cache.nodes.clear();
+    cache.batches.clear();
+    std::unordered_map<const SceneObject*, int> index;
+    std::unordered_map<const Canvas*, std::size_t> batchIndex;
     for (Graphic* g : Graphic::AllEnabled()) {
         SceneObject* o = g->SceneObjectOrNull();
         if (!o) continue;
-        Canvas* canvas = nullptr;
-        bool hitTestable = false;
-        for (SceneObject* p = o; p; p = p->Parent()) {
-            for (auto& c : p->Components()) {
-                if (!canvas)
-                    if (auto* cv = dynamic_cast<Canvas*>(c.get())) canvas = cv;
-                if (auto* h = dynamic_cast<GraphicHitTest*>(c.get()); h && h->Enabled()) hitTestable = true;
-            }
-        }
-        if (!canvas) continue;
-        cache.entries.push_back(Entry{g, Ref<Canvas>(&CanvasSpace::BatchOf(*canvas)), hitTestable,
-                                      CanvasSpace::IsScreenOverlay(*canvas)});
+        const int id = NodeOf(o, cache.nodes, index);
+        Canvas* canvas = cache.nodes[id].canvas;
+        if (!canvas || !cache.nodes[id].hitTestable) continue;
+        Canvas& batch = CanvasSpace::BatchOf(*canvas);
+        auto [it, added] = batchIndex.emplace(&batch, cache.batches.size());
+        if (added)
+            cache.batches.push_back(Batch{Ref<Canvas>(&batch), CanvasSpace::IsScreenOverlay(*canvas), {}});
+        cache.batches[it->second].entries.push_back(Entry{g, id});
     }
     cache.version = Graphic::Version();
     cache.frame = Time::FrameCount();
+    cache.writes = ~uint64_t{0};
+}
+
+// Parents come before their children, so one pass composes every chain.
+// False when the hierarchy changed under the cache.
+bool UpdateGeometry() {
+    RaycastCache& cache = Cache();
+    for (Node& n : cache.nodes) {
+        const Node* parent = n.parent >= 0 ? &cache.nodes[n.parent] : nullptr;
+        if (n.object->Parent() != (parent ? parent->object : nullptr)) return false;
+        const Transform& t = n.object->GetTransform();
+        const Vector3 s = t.LocalScale();
+        auto inv = [](float v) { return v != 0 ? 1.0f / v : 0.0f; };
+        const Matrix4x4 local = Matrix4x4::TRS(t.LocalPosition(), t.LocalRotation(), s);
+        const Matrix4x4 localInverse = Matrix4x4::Scale({inv(s.x), inv(s.y), inv(s.z)}) *
+                                       Matrix4x4::Rotate(Quat::Inverse(t.LocalRotation())) *
+                                       Matrix4x4::Translate(-t.LocalPosition());
+        n.toWorld = parent ? parent->toWorld * local : local;
+        n.toLocal = parent ? localInverse * parent->toLocal : localInverse;
+        const RectTransform* rt = n.object->GetRectTransform();
+        n.hasRect = rt != nullptr;
+        if (rt) n.rect = rt->GetRect();
+    }
+    cache.writes = Transform::WriteCount();
+    return true;
+}
+
+void EnsureCache() {
+    RaycastCache& cache = Cache();
+    if (cache.version != Graphic::Version() || cache.frame != Time::FrameCount()) RebuildStructure();
+    if (cache.writes == Transform::WriteCount()) return;
+    if (!UpdateGeometry()) {
+        RebuildStructure();
+        UpdateGeometry();
+    }
 }
 
 // Masks above the object must contain the point; groups must let raycasts through.
-bool PassesClipsAndGroups(const SceneObject& object, const Vector3& world) {
+bool PassesClipsAndGroups(const std::vector<Node>& nodes, int id, const Vector3& world) {
     bool groupsDone = false;
-    for (const SceneObject* p = &object; p; p = p->Parent()) {
+    for (int i = id; i >= 0; i = nodes[i].parent) {
+        const Node& n = nodes[i];
         bool ignoreParents = false;
-        for (auto& c : p->Components()) {
-            Component* comp = c.get();
-            if (!groupsDone) {
-                if (auto* g = dynamic_cast<CanvasGroup*>(comp); g && g->Enabled()) {
-                    if (!g->BlocksRaycasts()) return false;
-                    if (g->IgnoreParentGroups()) ignoreParents = true;
-                    continue;
-                }
+        if (!groupsDone)
+            for (const Ref<Behaviour>& ref : n.groups) {
+                auto* g = static_cast<CanvasGroup*>(ref.Get());
+                if (!ref || !g->Enabled()) continue;
+                if (!g->BlocksRaycasts()) return false;
+                if (g->IgnoreParentGroups()) ignoreParents = true;
             }
-            if (p == &object) continue;
-            auto* b = dynamic_cast<Behaviour*>(comp);
-            if (b && b->Enabled() && (dynamic_cast<Mask*>(b) || dynamic_cast<RectMask*>(b))) {
-                if (RectTransform* rt = p->GetRectTransform()) {
-                    Vector2 local(rt->InverseTransformPoint(world));
-                    if (!rt->GetRect().Contains(local)) return false;
-                }
+        if (i != id && n.hasRect)
+            for (const Ref<Behaviour>& m : n.masks) {
+                if (!m || !m->Enabled()) continue;
+                if (!n.rect.Contains(Vector2(n.toLocal.MultiplyPoint3x4(world)))) return false;
             }
-        }
         if (ignoreParents) groupsDone = true;
     }
     return true;
 }
 
 struct Candidate {
-    const Entry* entry;
+    const Batch* batch;
     Hit hit;
     std::vector<int> path;  // sibling indices from the batch's object down
 };
@@ -115,10 +201,10 @@ std::vector<int> PathFrom(const SceneObject& top, const SceneObject& object) {
 
 // Later-drawn first: overlays over camera and world canvases, then sorting order, then creation.
 bool DrawnAfter(const Candidate& a, const Candidate& b) {
-    const Canvas* ca = a.entry->batch.Get();
-    const Canvas* cb = b.entry->batch.Get();
+    const Canvas* ca = a.batch->canvas.Get();
+    const Canvas* cb = b.batch->canvas.Get();
     if (ca != cb) {
-        if (a.entry->overlay != b.entry->overlay) return a.entry->overlay;
+        if (a.batch->overlay != b.batch->overlay) return a.batch->overlay;
         if (ca->SortingOrder() != cb->SortingOrder()) return ca->SortingOrder() > cb->SortingOrder();
         return ca->CreationIndex() > cb->CreationIndex();
     }
@@ -199,31 +285,30 @@ std::vector<Hit> EventSystem::RaycastAll(Vector2 screenPoint) const {
 }
 
 std::vector<Hit> EventSystem::RaycastGraphics(Vector2 screen) {
-    RaycastCache& cache = Cache();
-    if (cache.version != Graphic::Version() || cache.frame != Time::FrameCount()) RebuildCache();
+    EnsureCache();
+    const RaycastCache& cache = Cache();
     std::vector<Candidate> found;
-    // Camera and world canvases: the screen point on each batch's plane, once per raycast.
-    std::vector<std::pair<const Canvas*, Vector3>> planes;
-    auto onPlane = [&](const Canvas& batch) {
-        for (auto& p : planes)
-            if (p.first == &batch) return p.second;
-        planes.emplace_back(&batch, CanvasSpace::ScreenToWorld(batch, screen));
-        return planes.back().second;
-    };
-    for (const Entry& e : cache.entries) {
-        Graphic* g = e.graphic;
-        if (!e.hitTestable || !g->RaycastTarget() || !g->IsHookEnabled() || g->IsDestroyed()) continue;
-        SceneObject* o = g->SceneObjectOrNull();
-        RectTransform* rt = o ? o->GetRectTransform() : nullptr;
-        if (!rt || !e.batch || !e.batch.Get()->Enabled()) continue;
-        Vector3 world = e.overlay ? Vector3{screen.x, screen.y, 0} : onPlane(*e.batch.Get());
-        Vector2 local(rt->InverseTransformPoint(world));
-        if (!rt->GetRect().Contains(local)) continue;
-        if (!PassesClipsAndGroups(*o, world)) continue;
-        Candidate c{
-            &e, Hit{Ref<Graphic>(g), Ref<SceneObject>(o), rt->TransformPoint(Vector3(local)), screen}, {}};
-        if (SceneObject* top = e.batch.Get()->SceneObjectOrNull()) c.path = PathFrom(*top, *o);
-        found.push_back(std::move(c));
+    for (const Batch& batch : cache.batches) {
+        if (!batch.canvas || !batch.canvas.Get()->Enabled()) continue;
+        // The screen point on the batch's plane (overlays: the screen itself).
+        const Vector3 world = batch.overlay ? Vector3{screen.x, screen.y, 0}
+                                            : CanvasSpace::ScreenToWorld(*batch.canvas.Get(), screen);
+        for (const Entry& e : batch.entries) {
+            Graphic* g = e.graphic;
+            if (!g->RaycastTarget() || !g->IsHookEnabled() || g->IsDestroyed()) continue;
+            const Node& n = cache.nodes[e.node];
+            if (!n.hasRect) continue;
+            const Vector2 local(n.toLocal.MultiplyPoint3x4(world));
+            if (!n.rect.Contains(local)) continue;
+            if (!PassesClipsAndGroups(cache.nodes, e.node, world)) continue;
+            Candidate c{&batch,
+                        Hit{Ref<Graphic>(g), Ref<SceneObject>(n.object),
+                            n.toWorld.MultiplyPoint3x4(Vector3(local)), screen},
+                        {}};
+            if (SceneObject* top = batch.canvas.Get()->SceneObjectOrNull())
+                c.path = PathFrom(*top, *n.object);
+            found.push_back(std::move(c));
+        }
     }
     std::stable_sort(found.begin(), found.end(), DrawnAfter);
     std::vector<Hit> hits;

@@ -42,6 +42,14 @@ void ForEachGroup(const SceneObject& object, F&& fn) {
 
 }  // namespace
 
+// A graphic freed without a destroy must not stay in the list the hit test reads.
+Graphic::~Graphic() {
+    auto& r = Registry();
+    if (std::find(r.begin(), r.end(), this) == r.end()) return;
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    ++g_Version;
+}
+
 void Graphic::SetMaterial(Ref<engine::Material> material) {
     m_Material = std::move(material);
 }

@@ -18,6 +18,7 @@ namespace engine::ui {
 
 class Graphic : public Behaviour {
 public:
+    ~Graphic() override;
     engine::Color Color() const { return m_Color; }
     virtual void SetColor(const engine::Color& color) { m_Color = color; }
     bool RaycastTarget() const { return m_RaycastTarget; }

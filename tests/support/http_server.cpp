@@ -2,12 +2,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/base/main_thread.h"
@@ -58,7 +64,7 @@ std::string LoggedRequest::Header(const std::string& name) const {
     return {};
 }
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(Scheme scheme) {
     m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_Listen < 0 || ::pipe(m_Wake) != 0) throw std::runtime_error("HttpServer: no socket");
     sockaddr_in addr{};
@@ -70,15 +76,66 @@ HttpServer::HttpServer() {
         ::listen(m_Listen, 32) != 0 || ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1");
     m_Port = ntohs(addr.sin_port);
+    if (scheme == Scheme::Https) MakeTlsContext();
     m_Acceptor = std::thread([this] { AcceptLoop(); });
 }
 
 HttpServer::~HttpServer() {
     Stop();
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_TlsContext));
+    if (!m_CaFile.empty()) std::remove(m_CaFile.c_str());
 }
 
 std::string HttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    return (m_TlsContext ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_Port) + path;
+}
+
+// A P-256 key and a one-day certificate for 127.0.0.1 that signs itself.
+void HttpServer::MakeTlsContext() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+            ok = ok && ext && X509_add_ext(cert, ext, -1) == 1;
+            X509_EXTENSION_free(ext);
+        }
+        ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+    }
+    SSL_CTX* ctx = ok ? SSL_CTX_new(TLS_server_method()) : nullptr;
+    ok = ctx && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
+    if (ok) {
+        m_CaFile = (std::filesystem::temp_directory_path() /
+                    ("tibby-https-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
+                       .string();
+        FILE* f = std::fopen(m_CaFile.c_str(), "w");
+        ok = f && PEM_write_X509(f, cert) == 1;
+        if (f) std::fclose(f);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!ok) {
+        SSL_CTX_free(ctx);
+        ::close(m_Listen);
+        ::close(m_Wake[0]);
+        ::close(m_Wake[1]);
+        throw std::runtime_error("HttpServer: cannot make a TLS certificate");
+    }
+    m_TlsContext = ctx;
 }
 
 void HttpServer::Route(const std::string& path, int status, std::string body,
@@ -193,9 +250,11 @@ bool HttpServer::WaitStopped(int ms) {
     return m_Changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_Stopping; });
 }
 
-bool HttpServer::SendAll(int fd, const char* data, std::size_t size) {
+bool HttpServer::SendAll(int fd, void* tls, const char* data, std::size_t size) {
     while (size > 0) {
-        auto n = ::send(fd, data, size, MSG_NOSIGNAL);
+        auto n = tls ? SSL_write(static_cast<SSL*>(tls), data,
+                                 static_cast<int>(std::min<std::size_t>(size, 1 << 20)))
+                     : ::send(fd, data, size, MSG_NOSIGNAL);
         if (n <= 0) return false;
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -204,14 +263,30 @@ bool HttpServer::SendAll(int fd, const char* data, std::size_t size) {
 }
 
 void HttpServer::Serve(int fd) {
+    SSL* tls = nullptr;
+    bool open = true;
+    if (m_TlsContext) {
+        // Blocking handshake; Stop's shutdown of the socket ends a stuck one.
+        tls = SSL_new(static_cast<SSL_CTX*>(m_TlsContext));
+        if (tls) SSL_set_fd(tls, fd);
+        if (!tls || SSL_accept(tls) != 1) {
+            SSL_free(tls);
+            tls = nullptr;
+            ERR_clear_error();
+            open = false;
+        }
+    }
     std::string head;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadLimitMs);
     bool complete = false;
-    while (!complete && head.size() < kMaxHeaderBytes && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+    while (open && !complete && head.size() < kMaxHeaderBytes &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (!(tls && SSL_pending(tls) > 0)) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+        }
         char buf[4096];
-        auto n = ::recv(fd, buf, sizeof(buf), 0);
+        auto n = tls ? SSL_read(tls, buf, sizeof(buf)) : ::recv(fd, buf, sizeof(buf), 0);
         if (n <= 0) break;
         head.append(buf, static_cast<std::size_t>(n));
         complete = head.find("\r\n\r\n") != std::string::npos;
@@ -265,19 +340,25 @@ void HttpServer::Serve(int fd) {
             out += "Content-Length: " + std::to_string(declared) + "\r\nConnection: close\r\n";
             for (const auto& [key, value] : b.headers) out += key + ": " + value + "\r\n";
             out += "\r\n";
-            if (SendAll(fd, out.data(), out.size())) {
+            if (SendAll(fd, tls, out.data(), out.size())) {
                 if (b.dripBytes == 0) {
-                    SendAll(fd, body.data(), body.size());
+                    SendAll(fd, tls, body.data(), body.size());
                 } else {
                     for (std::size_t at = 0; at < body.size(); at += b.dripBytes) {
                         if (at > 0 && WaitStopped(b.dripMs)) break;
-                        if (!SendAll(fd, body.data() + at, std::min(b.dripBytes, body.size() - at))) break;
+                        if (!SendAll(fd, tls, body.data() + at, std::min(b.dripBytes, body.size() - at)))
+                            break;
                     }
                 }
             }
         }
     }
 
+    if (tls) {
+        SSL_shutdown(tls);
+        SSL_free(tls);
+        ERR_clear_error();
+    }
     std::lock_guard guard(m_Lock);
     m_Open.erase(std::remove(m_Open.begin(), m_Open.end(), fd), m_Open.end());
     ::shutdown(fd, SHUT_RDWR);

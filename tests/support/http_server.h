@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for network tests. It answers on its
 // own threads (one per connection, bounded) and can misbehave on purpose:
-// hold an answer, cut a body short, answer late or hang up.
+// hold an answer, cut a body short, answer late or hang up. In HTTPS mode it
+// makes its own certificate for 127.0.0.1 at start; CaFile() is the PEM file
+// a client must trust.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,14 +27,18 @@ struct LoggedRequest {
 
 class HttpServer {
 public:
-    HttpServer();
+    enum class Scheme { Http, Https };
+
+    explicit HttpServer(Scheme scheme = Scheme::Http);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     int Port() const { return m_Port; }
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path ("https://" in HTTPS mode).
     std::string Url(const std::string& path) const;
+    // The server certificate (self-signed, so also its CA) as a PEM file; empty for HTTP.
+    const std::string& CaFile() const { return m_CaFile; }
 
     // Unrouted paths answer 404 "Not Found".
     void Route(const std::string& path, int status, std::string body,
@@ -74,11 +80,14 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     bool WaitStopped(int ms);  // true when the server stops within ms
-    bool SendAll(int fd, const char* data, std::size_t size);
+    bool SendAll(int fd, void* tls, const char* data, std::size_t size);
+    void MakeTlsContext();
 
     int m_Listen = -1;
     int m_Wake[2] = {-1, -1};
     int m_Port = 0;
+    void* m_TlsContext = nullptr;  // SSL_CTX in HTTPS mode
+    std::string m_CaFile;
     mutable std::mutex m_Lock;
     mutable std::condition_variable m_Changed;
     bool m_Stopping = false;

@@ -49,7 +49,9 @@ TEST_P(PlayTable, PositionAfterRunning) {
     RunFor(c.seconds, 0.05f);
     EXPECT_EQ(s->IsPlaying(), c.playing);
     EXPECT_NEAR(s->Time(), c.time, 1e-3);
-    if (!c.playing) EXPECT_EQ(s->TimeSamples(), 0);
+    if (!c.playing) {
+        EXPECT_EQ(s->TimeSamples(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, PlayTable,

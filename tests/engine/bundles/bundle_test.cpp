@@ -59,7 +59,7 @@ std::vector<std::uint8_t> NotesBundle() {
                                       {"Bye", "note", "notes/bye.txt", "Пока"},
                                       {"hello", "picture", "pictures/hello.png", "png"},
                                       {"empty", "note", "notes/empty.txt", ""},
-                                      {"song", "clip", "clips/song.wav", "RIFF"}});
+                                      {"film", "movie", "films/film.mp4", "data"}});
 }
 
 TEST(Bundle, NamedAssetsLoadOnceByNameOrPath) {
@@ -86,7 +86,7 @@ TEST(Bundle, AssetsThatCannotBeServedAreUnsetAndLogged) {
     EXPECT_FALSE(bundle->LoadAsset<Note>("missing"));
     EXPECT_FALSE(bundle->LoadAsset<Picture>("Bye"));
     EXPECT_FALSE(bundle->LoadAsset<Note>("empty"));           // decoder refuses the data
-    EXPECT_FALSE(bundle->LoadAsset<engine::Object>("song"));  // no decoder for the type
+    EXPECT_FALSE(bundle->LoadAsset<engine::Object>("film"));  // no decoder for the type
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
@@ -152,6 +152,9 @@ TEST(Bundle, FolderFixtureLoadsFromFileAsync) {
 
 TEST(Bundle, MalformedDataIsRefused) {
     const std::string good = R"({"name":"b","assets":[{"name":"a","type":"note","path":"a.txt"}]})";
+    // Writing an entry back out recurses per level; this deep a nest overflowed the stack.
+    const std::string deep = R"({"assets":[{"name":"a","type":"note","path":"a.txt","x":)" +
+                             std::string(200000, '[') + std::string(200000, ']') + "}]}";
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -167,6 +170,7 @@ TEST(Bundle, MalformedDataIsRefused) {
         {"entry without path", test::MakeZip({{"index.json", R"({"assets":[{"name":"a","type":"note"}]})"}})},
         {"entry not an object", test::MakeZip({{"index.json", R"({"assets":[7]})"}})},
         {"listed file missing", test::MakeZip({{"index.json", good}})},
+        {"index nested too deep", test::MakeZip({{"index.json", deep}, {"a.txt", "x"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,51 @@ TEST_F(HttpThreadTest, FailuresEndWithTheirResult) {
     }
     EXPECT_LT(requests[5]->DownloadProgress(), 1.0f);
     EXPECT_EQ(requests[5]->DownloadedBytes(), 10u);
+}
+
+// HTTPS against a server whose certificate is made at test time: trusted only
+// through the extra CA file, and that trust never carries over to a request
+// without it (run one after the other, so a kept connection or cached store
+// would show).
+TEST_F(HttpThreadTest, HttpsTrustsTheExtraCaFileAndNothingElse) {
+    test::HttpServer secure(test::HttpServer::Scheme::Https);
+    ASSERT_FALSE(secure.CaFile().empty());
+    secure.Route("/secret", 200, "secure");
+    secure.Route("/short", 200, "0123456789");
+    secure.Truncate("/short", 100);
+
+    struct Case {
+        const char* name;
+        std::string globalCa;
+        std::optional<std::string> requestCa;
+        const char* path;
+        Result result;
+    };
+    const std::vector<Case> cases = {
+        {"request file", "", secure.CaFile(), "/secret", Result::Success},
+        {"no file after a trusted one", "", std::nullopt, "/secret", Result::ConnectionError},
+        {"runtime file", secure.CaFile(), std::nullopt, "/secret", Result::Success},
+        {"request opts out", secure.CaFile(), "", "/secret", Result::ConnectionError},
+        {"missing file", "", "/nonexistent/ca.pem", "/secret", Result::ConnectionError},
+        {"cut short", "", secure.CaFile(), "/short", Result::ConnectionError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::net::SetExtraCaFile(c.globalCa);
+        auto r = Request::Get(secure.Url(c.path));
+        if (c.requestCa) r->SetExtraCaFile(*c.requestCa);
+        r->SetTimeout(2.0f);
+        r->Send();
+        ASSERT_TRUE(Finish(r));
+        EXPECT_EQ(r->Result(), c.result) << r->Error();
+        if (c.result == Result::Success) {
+            EXPECT_EQ(r->Text(), "secure");
+        } else {
+            EXPECT_FALSE(r->Error().empty());
+        }
+    }
+    engine::net::SetExtraCaFile("");
+    EXPECT_GE(secure.RequestCount("/secret"), 2u);
 }
 
 TEST_F(HttpThreadTest, TimeOutCountsSilenceNotTotalTime) {

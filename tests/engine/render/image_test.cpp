@@ -88,11 +88,17 @@ TEST(ImageFiles, BadDataFailsAndLeavesTheTextureAsItWas) {
     };
     std::vector<uint8_t> jpegHead = ReadFixture("photo.jpg");
     jpegHead.resize(40);
+    // A Huffman table of 16 x 17 = 272 codes; a JPEG table holds at most 256.
+    std::vector<uint8_t> bigTable = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x23, 0x00};
+    bigTable.insert(bigTable.end(), 16, 17);
+    bigTable.insert(bigTable.end(), 272, 1);
+    bigTable.insert(bigTable.end(), {0xFF, 0xD9});
     const Case cases[] = {
         {"random bytes after a PNG signature", ReadFixture("corrupt.png")},
         {"PNG cut in half", ReadFixture("truncated.png")},
         {"PNG signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
         {"JPEG cut short", jpegHead},
+        {"JPEG Huffman table of too many codes", bigTable},
         {"unknown format", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
         {"no bytes", {}},
     };

@@ -318,7 +318,10 @@ TEST(RasterShortcuts, OneToOneRunsMatchTheGeneralPath) {
                           {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 3.3f, 2.7f},
                           {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 2.0f, 1.5f},
                           {raster::Shade::Tinted, raster::Blend::SourceOver, nearest, 1, 5.5f, 6.25f},
-                          {raster::Shade::Tinted, raster::Blend::Replace, nearest, 1, -4.2f, 1.9f}};
+                          {raster::Shade::Tinted, raster::Blend::Replace, nearest, 1, -4.2f, 1.9f},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 3.3f, 2.7f},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 0.5f, 2.0f, 1.5f},
+                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 1, -4.2f, 1.9f}};
     for (const Case& k : cases) {
         Canvas fast(kW, kH), reference(kW, kH);
         fast.pixels = reference.pixels = backdrop;
@@ -333,6 +336,76 @@ TEST(RasterShortcuts, OneToOneRunsMatchTheGeneralPath) {
         EXPECT_EQ(fast.pixels, reference.pixels)
             << int(k.shade) << "/" << int(k.blend) << "/" << int(k.sampling) << " at " << k.x0;
         EXPECT_NE(fast.pixels, backdrop);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Wide textures exercise the vector paths (runs of 4 and 8 pixels with ragged
+// ends, transparent and opaque blocks); the reference is the bilinear formula
+// in doubles, blended pixel by pixel.
+TEST(RasterSampling, WideBilinearDrawsMatchTheFormula) {
+    constexpr int kW = 41, kH = 9;
+    std::vector<Color32> texels(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) {
+        const int x = i % kW;
+        const uint8_t a = x < 9 ? 0 : (x < 18 ? 255 : static_cast<uint8_t>(i * 29));  // clear, solid, mixed
+        texels[i] = Color32(static_cast<uint8_t>(i * 11), static_cast<uint8_t>(255 - i * 3),
+                            static_cast<uint8_t>(i * 53), a);
+    }
+    struct Case {
+        float x0, y0, degrees, scale;
+    };
+    const Case cases[] = {{3.3f, 2.6f, 0, 1},  {2, 1.5f, 0, 1},          {4.5f, 3, 0, 1},
+                          {8.1f, 2.2f, 30, 1}, {10.4f, 6.7f, -75, 1.3f}, {1.7f, 2.9f, 0, 0.6f}};
+    for (raster::Wrap wrap : {raster::Wrap::Clamp, raster::Wrap::Repeat}) {
+        for (const Case& k : cases) {
+            Canvas c(64, 40);
+            for (size_t i = 0; i < c.pixels.size(); ++i)
+                c.pixels[i] = Color32(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i), 128,
+                                      static_cast<uint8_t>(i * 13));
+            const std::vector<Color32> backdrop = c.pixels;
+            const double rad = k.degrees * 3.14159265358979 / 180, cs = std::cos(rad), sn = std::sin(rad);
+            const double w = kW * k.scale, h = kH * k.scale;
+            auto corner = [&](double lx, double ly) {
+                return Vector2{static_cast<float>(k.x0 + 20 + lx * cs - ly * sn),
+                               static_cast<float>(k.y0 + 8 + lx * sn + ly * cs)};
+            };
+            const raster::TextureView view{texels.data(), kW, kH, raster::Sampling::Bilinear, wrap};
+            raster::DrawTexturedQuad(c.Surface(), {corner(0, 0), corner(0, h), corner(w, h), corner(w, 0)},
+                                     {}, Color::White(), view);
+            int bad = 0, checked = 0;
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    // The pixel centre in the quad's own frame, then in texels.
+                    const double dx = x + 0.5 - (k.x0 + 20), dy = y + 0.5 - (k.y0 + 8);
+                    const double lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
+                    if (lx < 0.5 || ly < 0.5 || lx > w - 0.5 || ly > h - 0.5) continue;  // skip the rim
+                    const double bx = lx / k.scale - 0.5, by = ly / k.scale - 0.5;
+                    const int ix = static_cast<int>(std::floor(bx)), iy = static_cast<int>(std::floor(by));
+                    const double fx = bx - ix, fy = by - iy;
+                    auto t = [&](int i, int j) {
+                        return texels[WrapRef(iy + j, kH, wrap) * kW + WrapRef(ix + i, kW, wrap)];
+                    };
+                    auto mix = [&](uint8_t Color32::*ch) {
+                        const double v = (t(0, 0).*ch * (1 - fx) + t(1, 0).*ch * fx) * (1 - fy) +
+                                         (t(0, 1).*ch * (1 - fx) + t(1, 1).*ch * fx) * fy;
+                        return static_cast<uint8_t>(std::lround(v));
+                    };
+                    const Color32 src(mix(&Color32::r), mix(&Color32::g), mix(&Color32::b), mix(&Color32::a));
+                    const Color32 expected = raster::BlendSourceOver(src, backdrop[y * c.width + x]);
+                    const Color32 got = c.At(x, y);
+                    ++checked;
+                    bad += std::abs(got.r - expected.r) > 2 || std::abs(got.g - expected.g) > 2 ||
+                           std::abs(got.b - expected.b) > 2 || std::abs(got.a - expected.a) > 2;
+                }
+            }
+            EXPECT_GT(checked, 100);
+            EXPECT_EQ(bad, 0) << "wrap " << int(wrap) << " at " << k.x0 << "," << k.y0 << " turned "
+                              << k.degrees;
+        }
     }
 }
 

@@ -62,6 +62,27 @@ TEST_F(AssetsTest, PngSpritesWithMetaAndPlaceholders) {
     EXPECT_TRUE(broken->IsPlaceholder());
     EXPECT_EQ(broken->Name(), "Broken");
     EXPECT_TRUE(log().Contains(LogType::Error, "Broken"));
+
+    // A picture also loads as its texture; one that did not decode gives none.
+    auto texture = Resources::Load<Texture2D>("Sprites/Plain");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture.Get(), plain->GetTexture().Get());
+    EXPECT_EQ(texture->Name(), "Plain");
+    EXPECT_FALSE(Resources::Load<Texture2D>("Sprites/Broken"));
+    EXPECT_EQ(Resources::LoadAll<Texture2D>("Sprites").size(), 2u);
+
+    // Missing art referenced from data gets one placeholder per path; Load itself gives none.
+    EXPECT_FALSE(Resources::Load<Sprite>("Sprites/Gone"));
+    auto spriteOnly = [](const std::shared_ptr<Object>& a) -> std::shared_ptr<Object> {
+        return std::dynamic_pointer_cast<Sprite>(a) ? a : nullptr;
+    };
+    auto gone = std::dynamic_pointer_cast<Sprite>(Resources::StandInFor("Sprites/Gone", spriteOnly));
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->IsPlaceholder());
+    EXPECT_EQ(gone->Name(), "Gone");
+    EXPECT_EQ(Resources::StandInFor("Sprites/Gone", spriteOnly), gone);
+    EXPECT_FALSE(Resources::StandInFor(
+        "Sprites/Gone", [](const std::shared_ptr<Object>&) { return std::shared_ptr<Object>(); }));
 }
 
 TEST_F(AssetsTest, VectorSpriteDrawsItsShapes) {
@@ -72,6 +93,7 @@ TEST_F(AssetsTest, VectorSpriteDrawsItsShapes) {
     auto flag = Resources::Load<Sprite>("Shapes/Flag");
     ASSERT_TRUE(flag);
     ASSERT_NE(VectorShapesOf(*flag), nullptr);
+    EXPECT_TRUE(flag->IsVector());
     EXPECT_EQ(VectorShapesOf(*flag)->size(), 2u);
     auto cam = MakeCamera();
     auto r = renderingtest::MakeSprite("Flag", Color::White());

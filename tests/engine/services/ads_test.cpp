@@ -1,3 +1,5 @@
+#include "engine/services/ads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
-#include "engine/services/ads.h"
 #include "tests/support/fake_ads.h"
 
 namespace {
@@ -50,7 +51,9 @@ TEST_F(AdsStandIn, BuildingAgainReturnsTheSameManagerAndCallsTheNewListenerNextF
                  .AddMediationExtra("audience", "data_processing", "LDU")
                  .AddCompletionListener([&](InitialConfiguration& c) { first += c.manager ? 1 : 0; })
                  .Build();
-    auto b = ManagerBuilder::FromPreset({}).AddCompletionListener([&](InitialConfiguration&) { ++second; }).Build();
+    auto b = ManagerBuilder::FromPreset({})
+                 .AddCompletionListener([&](InitialConfiguration&) { ++second; })
+                 .Build();
     EXPECT_EQ(a, b);
     EXPECT_EQ(first + second, 0);
     NextFrame();

@@ -1,3 +1,5 @@
+#include "engine/services/remote_config.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
-#include "engine/services/remote_config.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Hit-test order, dispatch to the nearest carrier, drag threshold, hover.
 #include <gtest/gtest.h>
 
+#include "engine/ui/mask.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -41,6 +42,36 @@ TEST_F(UiTest, HitsAreTopmostFirstAcrossCanvasesAndSiblings) {
     // Sibling order decides within a canvas: moving the front image first puts it beneath.
     front->GetTransform().SetAsFirstSibling();
     EXPECT_EQ(HitNames({180, 180}), (Strings{"LowBack", "LowFront"}));
+}
+
+// The hit test keeps what it learnt about the scene between calls; moves,
+// re-parenting, group switches and removals inside one frame must still show.
+TEST_F(UiTest, HitTestSeesChangesWithoutAFrameStep) {
+    MakeEventSystem();
+    auto canvas = MakeCanvas("Canvas");
+    auto clip = MakeRect(canvas, "Clip", {0, 0, 200, 200});
+    clip->AddComponent<engine::ui::RectMask>();
+    auto group = clip->AddComponent<engine::ui::CanvasGroup>();
+    auto img = MakeImage(canvas, "Img", {300, 300, 100, 100});
+    Step();
+    EXPECT_EQ(HitNames({350, 350}), (Strings{"Img"}));
+
+    img->GetTransform().SetPosition({180, 180, 0});  // now 130..230 on both axes
+    EXPECT_TRUE(HitNames({350, 350}).empty());
+    EXPECT_EQ(HitNames({220, 150}), (Strings{"Img"}));
+
+    // Under the clip, the part outside its rect (0..200) takes no hits.
+    img->GetTransform().SetParent(&clip->GetTransform(), true);
+    EXPECT_EQ(HitNames({190, 150}), (Strings{"Img"}));
+    EXPECT_TRUE(HitNames({220, 150}).empty());
+
+    group->SetBlocksRaycasts(false);
+    EXPECT_TRUE(HitNames({190, 150}).empty());
+    engine::DestroyImmediate(*group);
+    EXPECT_EQ(HitNames({190, 150}), (Strings{"Img"}));
+    img->GetTransform().SetLocalScale({0.5f, 0.5f, 1});  // 155..205
+    EXPECT_TRUE(HitNames({150, 150}).empty());
+    EXPECT_EQ(HitNames({160, 160}), (Strings{"Img"}));
 }
 
 TEST_F(UiTest, NoEventSystemMeansNoHitsAndNoEvents) {

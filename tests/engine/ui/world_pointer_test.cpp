@@ -3,6 +3,8 @@
 
 #include "engine/physics2d/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/texture.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace uitest {
@@ -98,6 +100,37 @@ TEST_F(WorldPointerTest, CameraCanvasSharesWorldUnitsWithSprites) {
     EXPECT_NEAR(rt->Position().x, 1, 1e-4f);
     EXPECT_EQ(HitNames({640 + 72, 360}), (Strings{"Img"}));
     EXPECT_TRUE(HitNames({640, 360}).empty());
+}
+
+// With a camera on part of the screen, hits still land where the elements are drawn.
+TEST_F(WorldPointerTest, CameraCanvasHitsWhereItIsDrawn) {
+    MakeEventSystem();
+    camera->SetRect({0, 0.5f, 1, 0.5f});
+    camera->SetBackgroundColor(engine::Color::Black());
+    auto o = SceneObject::Create("CameraCanvas");
+    o->AddComponent<engine::RectTransform>();
+    auto canvas = o->AddComponent<engine::ui::Canvas>();
+    canvas->SetRenderMode(engine::ui::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    o->AddComponent<engine::ui::GraphicHitTest>();
+    auto img = MakeRect(o, "Img", {0, 0, 10, 10});
+    auto& rt = *img->GetComponent<engine::RectTransform>();
+    rt.SetAnchoredPosition({100, 50});
+    rt.SetSizeDelta({20, 20});
+    img->AddComponent<engine::ui::Image>()->SetColor(engine::Color::Red());
+    Step();
+    auto shot = engine::Screenshot::CaptureScreen();
+    // The drawn square, found on the screen image.
+    float sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < shot->Height(); ++y)
+        for (int x = 0; x < shot->Width(); ++x)
+            if (shot->GetPixel(x, y) == engine::Color::Red()) sx += x + 0.5f, sy += y + 0.5f, ++n;
+    ASSERT_EQ(n, 400);
+    const Vector2 centre{sx / n, sy / n};
+    EXPECT_EQ(HitNames(centre), (Strings{"Img"}));
+    EXPECT_TRUE(HitNames(centre + Vector2{12, 0}).empty());
+    EXPECT_NEAR(engine::ui::CanvasSpace::WorldToScreen(*canvas, rt.Position()).x, centre.x, 1e-3f);
 }
 
 }  // namespace
