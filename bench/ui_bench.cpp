@@ -64,6 +64,22 @@ void BM_RaycastAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAll)->Unit(benchmark::kMicrosecond);
 
+// The first raycast of a frame also rebuilds what the hit test keeps about the
+// canvases; the frame alone is measured by BM_FrameOnly.
+void BM_FrameOnly(benchmark::State& state) {
+    UiWorld world;
+    for (auto _ : state) world.runtime->Step(1.0f / 60.0f);
+}
+void BM_FrameAndFirstRaycast(benchmark::State& state) {
+    UiWorld world;
+    for (auto _ : state) {
+        world.runtime->Step(1.0f / 60.0f);
+        benchmark::DoNotOptimize(world.events->RaycastAll({520, 370}));
+    }
+}
+BENCHMARK(BM_FrameOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAndFirstRaycast)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -47,6 +47,8 @@ bool ResolveAssetReference(std::string_view text, const FieldRef& field) {
         found = Resources::Find(std::string(text.substr(4)), PickerFor(field), typeid(void));
         // A plain JSON file can stand for a data record of the field's type.
         if (!found) found = Resources::Find(std::string(text.substr(4)), PickerFor(field), field.RefTarget());
+        // Missing art still shows: a placeholder named after the file.
+        if (!found) found = Resources::StandInFor(std::string(text.substr(4)), PickerFor(field));
     } else if (text.starts_with("data:")) {
         if (auto asset = Resources::LoadDataFile(std::string(text.substr(5))))
             found = PickerFor(field)(asset);

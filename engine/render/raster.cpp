@@ -328,6 +328,30 @@ __attribute__((target("avx2"))) int BlendBrushAvx2(Color32* __restrict dst,
 }
 #endif
 
+#if defined(TIBBY_RASTER_AVX2)
+// BlendBrushTexels of an untinted brush, eight at a time.
+__attribute__((target("avx2"))) int BlendBrushTexelsAvx2(Color32* __restrict dst,
+                                                         const Color32* __restrict texels, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        if (_mm256_testz_si256(t, alphaMask)) continue;  // soft brushes are transparent around the rim
+        const __m256i a = _mm256_shuffle_epi8(t, spread);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi8(static_cast<char>(0xFF)));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(ia, zero));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(ia, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_add_epi8(a, _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi))));
+    }
+    return i;
+}
+#endif
+
 #if defined(__SSE2__)
 // The same four at a time.
 int BilinearRunSse2(const Color32* r0, const Color32* r1, int fx, int fy, int run, Color32* out) {
@@ -770,6 +794,9 @@ void BlendBrush(Color32* __restrict dst, std::uint8_t* __restrict alpha, int n, 
 void BlendBrushTexels(Color32* __restrict dst, const Color32* __restrict texels, int n,
                       std::uint8_t tintAlpha) {
     int i = 0;
+#if defined(TIBBY_RASTER_AVX2)
+    if (tintAlpha == 255 && HasAvx2()) i = BlendBrushTexelsAvx2(dst, texels, n);
+#endif
 #if defined(__SSE2__)
     if (tintAlpha == 255) {
         const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));

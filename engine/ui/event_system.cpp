@@ -92,10 +92,10 @@ int NodeOf(SceneObject* o, std::vector<Node>& nodes, std::unordered_map<const Sc
     for (auto& c : o->Components()) {
         Component* comp = c.get();
         if (!own)
-            if (auto* cv = dynamic_cast<Canvas*>(comp)) own = cv;
-        if (auto* h = dynamic_cast<GraphicHitTest*>(comp); h && h->Enabled()) n.hitTestable = true;
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) n.groups.emplace_back(g);
-        if (dynamic_cast<Mask*>(comp) || dynamic_cast<RectMask*>(comp))
+            if (auto* cv = engine::detail::CastTo<Canvas>(comp)) own = cv;
+        if (auto* h = engine::detail::CastTo<GraphicHitTest>(comp); h && h->Enabled()) n.hitTestable = true;
+        if (auto* g = engine::detail::CastTo<CanvasGroup>(comp)) n.groups.emplace_back(g);
+        if (engine::detail::CastTo<Mask>(comp) || engine::detail::CastTo<RectMask>(comp))
             n.masks.emplace_back(static_cast<Behaviour*>(comp));
     }
     if (own) n.canvas = own;
@@ -111,17 +111,24 @@ void RebuildStructure() {
     cache.batches.clear();
     std::unordered_map<const SceneObject*, int> index;
     std::unordered_map<const Canvas*, std::size_t> batchIndex;
+    std::unordered_map<const Canvas*, std::size_t> canvasBatch;
     for (Graphic* g : Graphic::AllEnabled()) {
         SceneObject* o = g->SceneObjectOrNull();
         if (!o) continue;
         const int id = NodeOf(o, cache.nodes, index);
         Canvas* canvas = cache.nodes[id].canvas;
         if (!canvas || !cache.nodes[id].hitTestable) continue;
-        Canvas& batch = CanvasSpace::BatchOf(*canvas);
-        auto [it, added] = batchIndex.emplace(&batch, cache.batches.size());
-        if (added)
-            cache.batches.push_back(Batch{Ref<Canvas>(&batch), CanvasSpace::IsScreenOverlay(*canvas), {}});
-        cache.batches[it->second].entries.push_back(Entry{g, id});
+        // Graphics of one canvas share its batch.
+        auto [known, fresh] = canvasBatch.emplace(canvas, 0);
+        if (fresh) {
+            Canvas& batch = CanvasSpace::BatchOf(*canvas);
+            auto [it, added] = batchIndex.emplace(&batch, cache.batches.size());
+            if (added)
+                cache.batches.push_back(
+                    Batch{Ref<Canvas>(&batch), CanvasSpace::IsScreenOverlay(*canvas), {}});
+            known->second = it->second;
+        }
+        cache.batches[known->second].entries.push_back(Entry{g, id});
     }
     cache.version = Graphic::Version();
     cache.frame = Time::FrameCount();

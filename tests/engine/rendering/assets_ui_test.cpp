@@ -5,11 +5,14 @@
 
 #include "engine/core/canvas.h"
 #include "engine/core/transform.h"
+#include "engine/data/instantiate.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_tweens.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/vector_sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/resources/assets.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -83,6 +86,15 @@ TEST_F(AssetsTest, PngSpritesWithMetaAndPlaceholders) {
     EXPECT_EQ(Resources::StandInFor("Sprites/Gone", spriteOnly), gone);
     EXPECT_FALSE(Resources::StandInFor(
         "Sprites/Gone", [](const std::shared_ptr<Object>&) { return std::shared_ptr<Object>(); }));
+
+    // A scene reference to the missing file shows that placeholder.
+    Write("Prefabs/Coin.template.json",
+          R"({"name": "Coin", "components": [{"type": "engine::SpriteRenderer",
+              "fields": {"m_Sprite": "res:Sprites/Gone"}}]})");
+    auto coinTemplate = Resources::Load<engine::Template>("Prefabs/Coin");
+    ASSERT_TRUE(coinTemplate);
+    auto copy = engine::Instantiate(*coinTemplate);
+    EXPECT_EQ(copy->GetComponent<engine::SpriteRenderer>()->Sprite().Get(), gone.get());
 }
 
 TEST_F(AssetsTest, VectorSpriteDrawsItsShapes) {
