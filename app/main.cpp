@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
         if (Clock::now() < next) std::this_thread::sleep_until(next);
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
-                      std::to_string(engine::Time::RealSinceStartup()) + " s");
+                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" +
+                      engine::SceneManager::ActiveScene().Name() + "'");
     int status = 0;
     if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
     // A timed run ends the way a player closing the game would.
