@@ -16,6 +16,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
+#include "engine/render/draw_order.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -117,25 +118,24 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
 struct Item {
     Renderer* renderer = nullptr;
     ui::Canvas* canvas = nullptr;
-    int layer = 0;
-    int order = 0;
-    float distance = 0;
-    uint64_t seq = 0;
+    DrawKey key;
 };
 
 bool IsBatch(ui::Canvas& c) {
     return c.IsHookEnabled() && &ui::CanvasSpace::BatchOf(c) == &c;
 }
 
-// Canvases drawn by the screen after the cameras, by sorting order, then creation.
+// Canvases drawn by the screen after the cameras, in draw order.
 std::vector<ui::Canvas*> OverlayCanvases() {
-    std::vector<ui::Canvas*> out;
+    std::vector<std::pair<DrawKey, ui::Canvas*>> keyed;
     for (auto& c : FindObjectsOfType<ui::Canvas>())
-        if (c && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c)) out.push_back(c.Get());
-    std::stable_sort(out.begin(), out.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
-        if (a->SortingOrder() != b->SortingOrder()) return a->SortingOrder() < b->SortingOrder();
-        return a->CreationIndex() < b->CreationIndex();
-    });
+        if (c && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
+            keyed.emplace_back(CanvasDrawKey(*c, nullptr), c.Get());
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return DrawsBefore(a.first, b.first); });
+    std::vector<ui::Canvas*> out;
+    out.reserve(keyed.size());
+    for (auto& k : keyed) out.push_back(k.second);
     return out;
 }
 
@@ -166,8 +166,10 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
         if (!o || !InMask(cam, *o)) continue;
         const float d = Dot(o->GetTransform().Position() - camPos, forward);
         if (d < cam.NearClip() || d > cam.FarClip()) continue;
-        items.push_back({r, nullptr, SortingLayers::OrderOf(r->SortingLayerId()), r->SortingOrder(), d,
-                         r->CreationIndex()});
+        items.push_back(
+            {r,
+             nullptr,
+             {SortingLayers::OrderOf(r->SortingLayerId()), r->SortingOrder(), d, r->CreationIndex()}});
     }
     for (auto& ref : FindObjectsOfType<ui::Canvas>()) {
         ui::Canvas* c = ref.Get();
@@ -178,18 +180,10 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
         } else if (!InMask(cam, o)) {
             continue;
         }
-        const float d = c->RenderMode() == ui::RenderMode::ScreenSpaceCamera
-                            ? c->PlaneDistance()
-                            : Dot(o.GetTransform().Position() - camPos, forward);
-        items.push_back({nullptr, c, SortingLayers::OrderOf(SortingLayers::IdOf(c->SortingLayerName())),
-                         c->SortingOrder(), d, c->CreationIndex()});
+        items.push_back({nullptr, c, CanvasDrawKey(*c, &cam)});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.distance != b.distance) return a.distance > b.distance;
-        return a.seq < b.seq;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
     for (const Item& it : items) {
         if (it.renderer) {
             DrawContext rc = ctx;
@@ -222,7 +216,7 @@ void PostRender(Camera& cam) {
 std::vector<Camera*> CamerasByDepth() {
     std::vector<Camera*> cams = Camera::ActiveList();
     std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+                     [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
     return cams;
 }
 

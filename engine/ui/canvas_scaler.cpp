@@ -116,6 +116,13 @@ bool CanvasSpace::IsScreenOverlay(const Canvas& canvas) {
     }
 }
 
+Ref<Camera> CanvasSpace::ViewingCamera(const Canvas& canvas) {
+    if (IsScreenOverlay(canvas)) return {};
+    const Canvas& root = RootOf(canvas);
+    if (Camera* cam = CameraOf(root)) return Ref<Camera>(cam);
+    return ViewerOf(root);
+}
+
 void CanvasSpace::Update(Canvas& canvas) {
     SceneObject* o = canvas.SceneObjectOrNull();
     if (!o || !canvas.IsRootCanvas()) return;

@@ -8,8 +8,9 @@
 #include "engine/math/vector.h"
 
 namespace engine {
+class Camera;
 class RectTransform;
-}
+}  // namespace engine
 
 namespace engine::ui {
 
@@ -57,6 +58,9 @@ public:
     static Canvas& BatchOf(Canvas& canvas);
     // Canvases whose elements are in screen pixels (overlay, or camera mode without a camera).
     static bool IsScreenOverlay(const Canvas& canvas);
+    // The camera screen points reach the canvas through: a camera canvas's own, a world
+    // canvas's own else the main camera; unset for overlays.
+    static Ref<Camera> ViewingCamera(const Canvas& canvas);
     // A screen point on the plane of the canvas, in world space.
     static Vector3 ScreenToWorld(const Canvas& canvas, Vector2 screen);
     static Vector2 WorldToScreen(const Canvas& canvas, const Vector3& world);

@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/input/input.h"
+#include "engine/render/draw_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/collider_pointer.h"
@@ -193,7 +194,7 @@ bool PassesClipsAndGroups(const std::vector<Node>& nodes, int id, const Vector3&
 }
 
 struct Candidate {
-    const Batch* batch;
+    int slot;  // index into the raycast's canvas slots
     Hit hit;
     std::vector<int> path;  // sibling indices from the batch's object down
 };
@@ -206,17 +207,14 @@ std::vector<int> PathFrom(const SceneObject& top, const SceneObject& object) {
     return path;
 }
 
-// Later-drawn first: overlays over camera and world canvases, then sorting order, then creation.
-bool DrawnAfter(const Candidate& a, const Candidate& b) {
-    const Canvas* ca = a.batch->canvas.Get();
-    const Canvas* cb = b.batch->canvas.Get();
-    if (ca != cb) {
-        if (a.batch->overlay != b.batch->overlay) return a.batch->overlay;
-        if (ca->SortingOrder() != cb->SortingOrder()) return ca->SortingOrder() > cb->SortingOrder();
-        return ca->CreationIndex() > cb->CreationIndex();
+// Later-drawn first: canvases in the renderer's order, within one reverse hierarchy order.
+struct DrawnAfter {
+    const std::vector<CanvasSlot>& slots;
+    bool operator()(const Candidate& a, const Candidate& b) const {
+        if (a.slot != b.slot) return CanvasDrawnBefore(slots[b.slot], slots[a.slot]);
+        return std::lexicographical_compare(b.path.begin(), b.path.end(), a.path.begin(), a.path.end());
     }
-    return std::lexicographical_compare(b.path.begin(), b.path.end(), a.path.begin(), a.path.end());
-}
+};
 
 template <class H, class F>
 void Execute(const Ref<SceneObject>& object, F&& fn) {
@@ -295,8 +293,10 @@ std::vector<Hit> EventSystem::RaycastGraphics(Vector2 screen) {
     EnsureCache();
     const RaycastCache& cache = Cache();
     std::vector<Candidate> found;
+    std::vector<CanvasSlot> slots;
     for (const Batch& batch : cache.batches) {
         if (!batch.canvas || !batch.canvas.Get()->Enabled()) continue;
+        int slot = -1;  // placed on the first hit: sorting is read live, the rest is cached
         // The screen point on the batch's plane (overlays: the screen itself).
         const Vector3 world = batch.overlay ? Vector3{screen.x, screen.y, 0}
                                             : CanvasSpace::ScreenToWorld(*batch.canvas.Get(), screen);
@@ -308,7 +308,11 @@ std::vector<Hit> EventSystem::RaycastGraphics(Vector2 screen) {
             const Vector2 local(n.toLocal.MultiplyPoint3x4(world));
             if (!n.rect.Contains(local)) continue;
             if (!PassesClipsAndGroups(cache.nodes, e.node, world)) continue;
-            Candidate c{&batch,
+            if (slot < 0) {
+                slot = static_cast<int>(slots.size());
+                slots.push_back(CanvasSlotOf(*batch.canvas.Get()));
+            }
+            Candidate c{slot,
                         Hit{Ref<Graphic>(g), Ref<SceneObject>(n.object),
                             n.toWorld.MultiplyPoint3x4(Vector3(local)), screen},
                         {}};
@@ -317,7 +321,7 @@ std::vector<Hit> EventSystem::RaycastGraphics(Vector2 screen) {
             found.push_back(std::move(c));
         }
     }
-    std::stable_sort(found.begin(), found.end(), DrawnAfter);
+    std::stable_sort(found.begin(), found.end(), DrawnAfter{slots});
     std::vector<Hit> hits;
     hits.reserve(found.size());
     for (auto& c : found) hits.push_back(std::move(c.hit));

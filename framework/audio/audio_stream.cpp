@@ -129,11 +129,22 @@ AudioSequenceStream::AudioSequenceStream(std::weak_ptr<AudioStream> stream_, con
       intervals(request.IntervalList()),
       length(request.CalculateFullLength()),
       repeats(request.Repeats()),
-      wait(std::make_shared<WaitForEndAudio>(stream_)) {}
+      wait(std::make_shared<WaitForEndAudio>(stream_)),
+      waitForClip(wait) {}
 
 bool AudioSequenceStream::MoveNext() {
     auto s = stream.lock();
-    if (!s || !s->src) return false;
+    if (!s) return false;
+    if (!s->src) {
+        // The source died with its object: end the sound as a single clip would.
+        s->CompleteStream();
+        return false;
+    }
+    if (s->paused) {
+        // A paused sound holds where it is: no next clip, no completion.
+        current = {};
+        return true;
+    }
     if (delayNow && index < static_cast<int>(intervals.size())) {
         delayNow = false;
         const float delay = intervals[static_cast<size_t>(index)];
@@ -151,7 +162,7 @@ bool AudioSequenceStream::MoveNext() {
         if (clip) {
             s->src->SetClip(clip);
             s->src->Play();
-            current = engine::Yield(wait);
+            current = waitForClip;
         } else {
             current = {};
         }

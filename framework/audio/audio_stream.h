@@ -157,6 +157,7 @@ private:
     bool delayNow = true;
     engine::Yield current;
     std::shared_ptr<WaitForEndAudio> wait;
+    engine::Yield waitForClip;  // made once from `wait`
 };
 
 }  // namespace Zell::Audio

@@ -1,6 +1,7 @@
 #include "framework/localization/localization_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <pugixml.hpp>
 
@@ -128,7 +129,8 @@ CSVReader::Value ToValue(const std::string& field) {
         if (r.ec == std::errc() && r.ptr == last) return whole;
         double decimal = 0;
         auto d = std::from_chars(first, last, decimal);
-        if (d.ec == std::errc() && d.ptr == last) return decimal;
+        // "inf" and "nan" are words, not numbers: they stay text.
+        if (d.ec == std::errc() && d.ptr == last && std::isfinite(decimal)) return decimal;
     }
     return cell;
 }
@@ -178,8 +180,10 @@ std::vector<CSVReader::Row> CSVReader::Read(const std::string& text) {
 std::string CSVReader::ToText(const Value& value) {
     if (auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&value)) {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, *d);
+        // Plain digits, never an exponent: the cell 1000000.0 reads 1000000.
+        char buf[512];
+        auto r = std::to_chars(buf, buf + sizeof buf, *d, std::chars_format::fixed);
+        if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, *d);
         return std::string(buf, r.ptr);
     }
     return std::get<std::string>(value);

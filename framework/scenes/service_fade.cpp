@@ -154,23 +154,47 @@ std::shared_ptr<ServiceFade::FadeJobFillAmount> ServiceFade::fadeJobFillAmount()
     return State().fadeJobFillAmount;
 }
 
-void ServiceFade::FinishJob() {
-    auto job = State().fadeJob;
-    if (!job) return;
+namespace {
+
+void WarnInterrupted() {
     Utility::ZellDebugExtensions::Warning(
         Utility::ZellDebug::SceneLoader,
         "ServieFade \u25BA The current dimming operation is interrupted to start a new one.");
-    job->multiplier = 0;
-    CoroutineHandler::Stop(job->job);
-    State().fadeJob.reset();
-    auto call = std::move(job->callback);
-    job->callback = nullptr;
+}
+
+void CallFinished(engine::Action<> call) {
     if (!call) return;
     try {
         call();
     } catch (const std::exception& e) {
         Utils::LogException(e, "Service Fade Callback");
     }
+}
+
+}  // namespace
+
+void ServiceFade::FinishJob() {
+    auto job = State().fadeJob;
+    if (!job) return;
+    WarnInterrupted();
+    job->multiplier = 0;
+    CoroutineHandler::Stop(job->job);
+    State().fadeJob.reset();
+    auto call = std::move(job->callback);
+    job->callback = nullptr;
+    CallFinished(std::move(call));
+}
+
+void ServiceFade::FinishFillJob() {
+    auto job = State().fadeJobFillAmount;
+    if (!job) return;
+    WarnInterrupted();
+    job->multiplier = 0;
+    CoroutineHandler::Stop(job->job);
+    State().fadeJobFillAmount.reset();
+    auto call = std::move(job->callback);
+    job->callback = nullptr;
+    CallFinished(std::move(call));
 }
 
 engine::RoutineHandle ServiceFade::FadeScreen(float target_alpha, float duration, engine::Action<> callback) {
@@ -228,6 +252,7 @@ void ServiceFade::SetLoadingUI(bool visible) {
 engine::RoutineHandle ServiceFade::FadeAction(float target_alpha, float duration, engine::Action<> callback,
                                               engine::Color color) {
     FinishJob();
+    FinishFillJob();
     if (fade_group) fade_group->SetEnabled(true);
     if (background) background->SetEnabled(true);
     if (imageFillAmount) {
@@ -261,6 +286,7 @@ engine::RoutineHandle ServiceFade::FadeAction(float target_alpha, float duration
 engine::RoutineHandle ServiceFade::FadeActionFillAmount(float target, float duration,
                                                         engine::Action<> callback, bool visible_loading_ui) {
     FinishJob();
+    FinishFillJob();
     GetSceneObject().SetActive(true);
     if (fade_group) fade_group->SetEnabled(false);
     if (background) background->SetEnabled(false);

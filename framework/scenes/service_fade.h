@@ -119,6 +119,9 @@ private:
     // The fader, made from the template on first use; none without the template.
     static engine::Ref<ServiceFade> Fader();
     static void FinishJob();
+    // A new fade may start while a fill fade-back still runs (the loader is idle
+    // once the fade back begins); left running it would hide the fader mid-fade.
+    static void FinishFillJob();
 
     engine::RoutineHandle FadeAction(float target_alpha, float duration, engine::Action<> callback,
                                      engine::Color color);

@@ -102,7 +102,8 @@ bool TransitionHandler::IsValid() {
         LogError("Switch to Null scene is impossible!");
         return false;
     }
-    if (m_LoadStarted) {
+    // A handler stopped before its load began is done too: applied again it would never load.
+    if (m_LoadStarted || m_Completed) {
         LogError("The current transition is considered completed and cannot be reused.");
         return false;
     }
@@ -191,6 +192,12 @@ void TransitionHandler::StartFadeBack() {
         ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);
 }
 
+bool TransitionHandler::StoppedBeforeTheDark() const {
+    // Stopping finishes the darkening fade, which calls back here: a stopped
+    // transition must not close the audio gate or show offers it never follows up.
+    return m_Completed;
+}
+
 void TransitionHandler::TakeStartTime() {
     m_StartTime = RealTime();
 }
@@ -277,6 +284,7 @@ void TransitionHandlerMain::PrepareTransition() {
 }
 
 void TransitionHandlerMain::ChangeScene() {
+    if (StoppedBeforeTheDark()) return;
     ScreenObscured();
     CheckAllOffers(SceneLoaderBase::GetCurrentSceneName());
 }
@@ -334,6 +342,7 @@ void TransitionViaEmpty::PrepareTransition() {
 }
 
 void TransitionViaEmpty::SceneFaded() {
+    if (StoppedBeforeTheDark()) return;
     ScreenObscured();
     if (visible_loading_ui) ServiceFade::ShowLoadingUI();
     SceneLoaderBase::ChangeLoadProgress(0.01f);
@@ -417,6 +426,7 @@ void SimulationTransitionHandler::PrepareTransition() {
 }
 
 void SimulationTransitionHandler::ScreenGotObscured() {
+    if (StoppedBeforeTheDark()) return;
     ScreenObscured();
     if (!show_ads || AdsInterop::isFullscreenAdVisible()) {
         ContinueLoad();
@@ -470,6 +480,7 @@ void SimulationTransitionOffersHandler::PrepareTransition() {
 }
 
 void SimulationTransitionOffersHandler::ScreenGotObscured() {
+    if (StoppedBeforeTheDark()) return;
     ScreenObscured();
     const OfferReply reply =
         SceneLoaderBase::CheckAllOffers(transition_name, SceneLoaderBase::transition_simulation);

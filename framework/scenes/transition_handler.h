@@ -83,6 +83,8 @@ protected:
     void StartFadeBack();
     float StartTime() const { return m_StartTime; }
     void TakeStartTime();
+    // True at the dark moment of a transition that was stopped while darkening.
+    bool StoppedBeforeTheDark() const;
 
     // Loads the target replacing the scene, falling back to the first scene; null when neither starts.
     engine::Ref<engine::AsyncOperation> StartTargetLoad();

@@ -171,17 +171,36 @@ TEST_F(AudioStreamTest, RepeatCountOfAStartedSingleClipCannotBeRaised) {
     EXPECT_EQ(calls, std::vector<std::string>{"complete"});
 }
 
-TEST_F(AudioStreamTest, PausedStreamDoesNotComplete) {
-    auto h = Request({MakeClip("Clip", 0.3f)}).OnComplete(Note("complete")).Start();
-    Step(0.1f);
-    h->Pause(true);
-    EXPECT_TRUE(h->IsPaused());
-    RunFor(1.0f, 0.1f);
-    EXPECT_TRUE(calls.empty());
-    h->Pause(false);
-    RunFor(0.5f, 0.1f);
-    EXPECT_EQ(calls, std::vector<std::string>{"complete"});
-    h->Pause(true);  // finished handle: ignored
+TEST_F(AudioStreamTest, PausedSoundHoldsWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<AudioHandler()> request;
+    };
+    // Each is paused 0.3 s in with at least 0.4 s of sound still to play.
+    const std::vector<Case> cases = {
+        {"single clip", [] { return Request({MakeClip("Clip", 0.7f)}); }},
+        // Paused in the pause between the clips: the next clip must wait too.
+        {"sequence",
+         [] {
+             return Request({MakeClip("A", 0.2f), MakeClip("B", 0.4f)}).Intervals({0, 0.5f});
+         }},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        auto h = c.request().OnComplete(Note("complete")).Start();
+        RunFor(0.3f, 0.1f);
+        h->Pause(true);
+        EXPECT_TRUE(h->IsPaused()) << c.name;
+        RunFor(1.0f, 0.1f);
+        EXPECT_TRUE(calls.empty()) << c.name;
+        EXPECT_FALSE(h->Stream()->Source()->IsPlaying()) << c.name;
+        h->Pause(false);
+        RunFor(0.2f, 0.1f);
+        EXPECT_TRUE(calls.empty()) << c.name;
+        RunFor(0.6f, 0.1f);
+        EXPECT_EQ(calls, std::vector<std::string>{"complete"}) << c.name;
+        h->Pause(true);  // finished handle: ignored
+    }
 }
 
 TEST_F(AudioStreamTest, OutputPauseHoldsSoundsThatDoNotIgnoreIt) {

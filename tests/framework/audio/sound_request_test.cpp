@@ -206,18 +206,27 @@ TEST_F(SoundRequestTest, OwnSourceStreamLeavesTheGroupWhenItStops) {
     EXPECT_TRUE(Fx().Elements().empty());
 
     // A source that dies with its object ends the sound: both callbacks, and the stream leaves.
-    calls.clear();
-    auto other = engine::SceneObject::Create("Doomed");
-    auto doomed = other->AddComponent<engine::audio::Source>();
+    const std::vector<std::pair<const char*, std::vector<float>>> shapes = {{"single clip", {}},
+                                                                            {"sequence", {0.1f}}};
+    for (const auto& [shape, intervals] : shapes) {
+        calls.clear();
+        auto other = engine::SceneObject::Create("Doomed");
+        auto doomed = other->AddComponent<engine::audio::Source>();
+        auto request = Request({MakeClip("Own", 5)})
+                           .Intervals(intervals)
+                           .OnStop(Note("stop"))
+                           .OnComplete(Note("complete"));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    auto gone = Request({MakeClip("Own", 5)}).OnStop(Note("stop")).OnComplete(Note("complete")).Start(doomed);
+        auto gone = request.Start(doomed);
 #pragma GCC diagnostic pop
-    engine::Destroy(*other);
-    RunFor(0.2f, 0.1f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"stop", "complete"}));
-    EXPECT_TRUE(gone == nullptr);
-    EXPECT_TRUE(Fx().Elements().empty());
+        RunFor(0.2f, 0.1f);
+        engine::Destroy(*other);
+        RunFor(0.2f, 0.1f);
+        EXPECT_EQ(calls, (std::vector<std::string>{"stop", "complete"})) << shape;
+        EXPECT_TRUE(gone == nullptr) << shape;
+        EXPECT_TRUE(Fx().Elements().empty()) << shape;
+    }
 
     auto pooled = Request({MakeClip("Pooled", 1)}).Start();
     EXPECT_TRUE(pooled->TryGetSource(out));

@@ -105,10 +105,23 @@ TEST_F(TextTableTest, CommaSeparatedFormQuotesAndColumns) {
 }
 
 TEST_F(TextTableTest, CsvCellsKeepNumbersInPlainForm) {
-    auto rows = CSVReader::Read("Keys,A,B\nk,1.50,-3\n");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(CSVReader::ToText(rows[0]["A"]), "1.5");
-    EXPECT_EQ(CSVReader::ToText(rows[0]["B"]), "-3");
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"1.50", "1.5"},
+        {"-3", "-3"},
+        {"007", "7"},
+        {"1000000.0", "1000000"},
+        {"0.0001", "0.0001"},
+        // Words that number parsers also accept stay as written.
+        {"Infinity", "Infinity"},
+        {"NaN", "NaN"},
+        {"inf", "inf"},
+    };
+    for (const auto& [cell, text] : cells) {
+        SCOPED_TRACE(cell);
+        auto rows = CSVReader::Read("Keys,A\nk," + cell + "\n");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(CSVReader::ToText(rows[0]["A"]), text);
+    }
 }
 
 TEST_F(TextTableTest, ShippedTablesParseAndHoldTheSameKeys) {

@@ -222,6 +222,32 @@ TEST_F(FadeTest, FillFadeWipesCappedPerFrameShowsLoadingThenHolds) {
     EXPECT_FALSE(FaderActive());
 }
 
+// A new transition may start while the last fill wipe still opens the screen:
+// the new fade takes over at once and the old wipe never hides the fader.
+TEST_F(FadeTest, NewFadeDuringAFillFadeBackTakesOver) {
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "fill" : "colour");
+        ServiceFade::FadeScreenFillAmount(1, 0, nullptr, false);
+        ServiceFade::FadeScreenFillAmount(0, 1, Callback("back"), false);
+        StepFrames(5);
+        events.clear();
+        if (fill)
+            ServiceFade::FadeScreenFillAmount(1, 1, Callback("cover"), false);
+        else
+            ServiceFade::FadeScreen(1, 0.5f, Callback("cover"));
+        EXPECT_THAT(events, ::testing::IsSupersetOf({"back", "r:dark"}));
+        // Longer than the old wipe would have needed to open the screen.
+        bool alwaysShown = true;
+        for (int frame = 0; frame < 90; ++frame) {
+            Step();
+            alwaysShown = alwaysShown && FaderActive();
+        }
+        EXPECT_TRUE(alwaysShown);
+        EXPECT_THAT(events, ElementsAre("back", "r:dark", "cover"));
+        ServiceFade::FadeScreen(0, 0, nullptr);
+    }
+}
+
 TEST_F(FadeTest, LoadingElementsToggleAndFollowProgress) {
     ServiceFade::FadeScreen(1, 0, nullptr);
     auto& fader = Fader();

@@ -225,13 +225,26 @@ TEST_F(TransitionTest, StopBrightensAndFreesTheLoader) {
 
 TEST_F(TransitionTest, StopBeforeTheDarkMomentLoadsNothing) {
     StartScenes();
-    SceneLoaderBase::SwitchToScene("A", 1.0f);
+    std::vector<std::string> asked;
+    int obscured = 0;
+    SceneLoaderBase::AddOnScreenObscured(engine::Action<>([&] { ++obscured; }));
+    SceneLoaderBase::AddOffer(std::make_shared<ScriptedOffer>(10, &asked, "offer"));
+    auto handler = SceneLoaderBase::SwitchToScene("A", 1.0f);
     RunFor(0.3f);
     TransitionHandler::Stop();
     EXPECT_FALSE(SceneLoaderBase::IsLoadingLevel());
     RunFor(2);
     EXPECT_EQ(Active(), "Start");
     EXPECT_FALSE(SceneLoaderBase::IsLoadingLevel());
+    // No dark moment: sounds are not stopped and no offer shows.
+    EXPECT_EQ(obscured, 0);
+    EXPECT_TRUE(asked.empty());
+    // Applied again it would wait for ever: refused, and the loader stays free.
+    EXPECT_EQ(SceneLoaderBase::ApplyTransition(handler), nullptr);
+    EXPECT_TRUE(
+        Logged(LogType::Error, "The current transition is considered completed and cannot be reused."));
+    EXPECT_NE(SceneLoaderBase::SwitchToScene("A", 0), nullptr);
+    EXPECT_TRUE(SettleOn("A"));
 }
 
 TEST_F(TransitionTest, HiddenScreenObscuredStillLoads) {
@@ -286,6 +299,65 @@ TEST_F(TransitionTest, AdvertAtTheDarkMomentHoldsTheLoad) {
     Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(false);
     EXPECT_TRUE(SettleOn("A", 2));
     EXPECT_TRUE(Logged(LogType::Log, "Continue transition after all offers done"));
+}
+
+// While an advert shows at the dark moment the fader must cover the screen the
+// way the transition chose: a full wipe in children-audience mode, dark for a
+// simulated change, and clear (the advert is the picture) when passing through
+// the empty scene. Afterwards each lands where it should with the screen clear.
+TEST_F(TransitionTest, AdvertInTheDarkKeepsTheChosenCover) {
+    enum class Kind { Main, ViaEmpty, SimulatedWithOffers };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool children;
+        const char* lands;
+    };
+    const Case cases[] = {{"children_fill_wipe", Kind::Main, true, "A"},
+                          {"via_empty", Kind::ViaEmpty, false, "B"},
+                          {"simulated_with_offers", Kind::SimulatedWithOffers, false, "B"}};
+    StartScenes();
+    auto advert = std::make_shared<ScriptedOffer>(-300, nullptr, "ads");
+    advert->advert = true;
+    advert->canBeShown = true;
+    advert->reply = OfferReply::ShowWithAds;
+    advert->onShow = [] { Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(true); };
+    SceneLoaderBase::AddOffer(advert);
+    int changed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zell::ADS::Core::AdsInterop::SetIsChildrenAudience(c.children);
+        SceneLoaderBase::TransitionPtr handler;
+        switch (c.kind) {
+            case Kind::Main:
+                handler = SceneLoaderBase::SwitchToScene(c.lands, 0.2f);
+                break;
+            case Kind::ViaEmpty:
+                handler = SceneLoaderBase::SwitchViaEmpty(c.lands);
+                break;
+            case Kind::SimulatedWithOffers:
+                handler =
+                    SceneLoaderBase::SimulateTransition("Shop", engine::Action<>([&] { ++changed; }), 0.2f);
+                break;
+        }
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->fade_type, c.children ? Zell::FadeType::FillAmount : Zell::FadeType::Standard);
+        ASSERT_TRUE(RunUntil([] { return Zell::ADS::Core::AdsInterop::isFullscreenAdVisible(); }, 5));
+        RunFor(0.5f);
+        auto& fader = *Zell::ServiceFade::Instance();
+        ASSERT_TRUE(fader.GetSceneObject().ActiveSelf());
+        if (c.children) {
+            EXPECT_FALSE(fader.FadeGroup()->Enabled());
+            EXPECT_EQ(fader.ImageFillAmount()->FillAmount(), 1.0f);
+        } else {
+            EXPECT_EQ(fader.FadeGroup()->Alpha(), c.kind == Kind::ViaEmpty ? 0.0f : 1.0f);
+        }
+        EXPECT_TRUE(SceneLoaderBase::IsLoadingLevel());
+        Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(false);
+        ASSERT_TRUE(SettleOn(c.lands, 5));
+        ASSERT_TRUE(RunUntil([&] { return !fader.GetSceneObject().ActiveSelf(); }, 5));
+    }
+    EXPECT_EQ(changed, 1);
 }
 
 }  // namespace
