@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
@@ -50,7 +51,14 @@ std::vector<FrameHook>& HooksOf(FramePhase phase) {
     return hooks[static_cast<int>(phase)];
 }
 
-std::vector<std::string> ReadBuildList(const std::filesystem::path& dataRoot) {
+struct BuildList {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> files;
+};
+
+// Entries are scene names, or {"name": ..., "file": ...} for a scene whose file
+// is named otherwise (a plain file name in the scenes folder).
+BuildList ReadBuildList(const std::filesystem::path& dataRoot) {
     auto path = dataRoot / "scenes" / "build.json";
     std::ifstream in(path);
     if (!in) {
@@ -59,13 +67,26 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& dataRoot) {
     }
     try {
         auto j = nlohmann::json::parse(in);
-        std::vector<std::string> names;
-        if (!j.is_array()) throw std::runtime_error("not an array of scene names");
+        BuildList list;
+        const auto bad = std::runtime_error("not an array of scene names or {\"name\", \"file\"} entries");
+        if (!j.is_array()) throw bad;
         for (auto& e : j) {
-            if (!e.is_string()) throw std::runtime_error("not an array of scene names");
-            names.push_back(e.get<std::string>());
+            if (e.is_string()) {
+                list.names.push_back(e.get<std::string>());
+                continue;
+            }
+            if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+                !e["file"].is_string())
+                throw bad;
+            const std::string name = e["name"].get<std::string>();
+            const std::string file = e["file"].get<std::string>();
+            if (file.empty() || file == "." || file == ".." || file.find_first_of("/\\") != std::string::npos)
+                throw std::runtime_error("scene file '" + file + "' of '" + name +
+                                         "' is not a plain file name");
+            list.names.push_back(name);
+            list.files[name] = file;
         }
-        return names;
+        return list;
     } catch (const std::exception& e) {
         Log::Error("Build list " + path.string() + " is unreadable: " + e.what());
         return {};
@@ -170,8 +191,13 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     if (!m_Options.extraCaFile.empty()) net::SetExtraCaFile(m_Options.extraCaFile);
 
     SceneManager::SetScenesFolder((m_Options.dataRoot / "scenes").string());
-    SceneManager::SetBuildList(m_Options.buildList ? *m_Options.buildList
-                                                   : ReadBuildList(m_Options.dataRoot));
+    if (m_Options.buildList) {
+        SceneManager::SetBuildList(*m_Options.buildList);
+    } else {
+        BuildList list = ReadBuildList(m_Options.dataRoot);
+        SceneManager::SetBuildList(std::move(list.names));
+        SceneManager::SetSceneFiles(std::move(list.files));
+    }
     SceneManager::SetLoadFrames(m_Options.loadFrames);
     FrameHooks::Run(FramePhase::RuntimeStarted);
 }

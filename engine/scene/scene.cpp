@@ -205,6 +205,7 @@ struct ManagerState {
     Event<Scene, Scene> activeChanged;
     int loadFrames = 1;
     std::string scenesFolder = std::string(TIBBY_DATA_DIR) + "/scenes";
+    std::map<std::string, std::string> sceneFiles;  // name -> file name, where they differ
 };
 
 ManagerState& M() {
@@ -234,7 +235,9 @@ void Build(int handle, const std::string& name) {
             auto builder = it->second;
             Guarded([&] { builder(scene); });
         } else {
-            std::string path = M().scenesFolder + "/" + name + ".scene.json";
+            auto file = M().sceneFiles.find(name);
+            std::string path =
+                M().scenesFolder + "/" + (file != M().sceneFiles.end() ? file->second : name + ".scene.json");
             Guarded([&] { data::LoadSceneFile(path, scene); });
         }
         SceneStore::SetBuildTarget(previousTarget);
@@ -482,6 +485,10 @@ void SceneManager::SetScenesFolder(std::string folder) {
     M().scenesFolder = std::move(folder);
 }
 
+void SceneManager::SetSceneFiles(std::map<std::string, std::string> files) {
+    M().sceneFiles = std::move(files);
+}
+
 void SceneManager::ProcessFrameBoundary() {
     auto& ops = M().ops;
     if (ops.empty()) return;
@@ -542,6 +549,7 @@ void SceneManager::Reset() {
     m.activeChanged.Clear();
     m.loadFrames = 1;
     m.scenesFolder = std::string(TIBBY_DATA_DIR) + "/scenes";
+    m.sceneFiles.clear();
     SceneStore::Reset();
 }
 

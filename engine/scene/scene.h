@@ -2,6 +2,7 @@
 // Scenes: value handles, the scene manager, asynchronous loads and the
 // registry of scenes built in code. Scene name comparisons are exact.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ public:
     static int LoadFrames();
     // Folder holding <Name>.scene.json and build.json.
     static void SetScenesFolder(std::string folder);
+    // Scenes whose file in that folder is not <Name>.scene.json: name -> file name.
+    static void SetSceneFiles(std::map<std::string, std::string> files);
 
     // Engine-internal: frame step 13, and the synchronous first load of Runtime::Start.
     static void ProcessFrameBoundary();

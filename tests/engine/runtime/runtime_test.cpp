@@ -165,6 +165,42 @@ TEST_F(FromFiles, StartLoadsBuildIndexZeroFromTheSceneFile) {
     EXPECT_GE(log().Count(engine::LogType::Error), 1);
 }
 
+// A build entry may name its file; one whose file is no plain file name spoils the list.
+class NamedFiles : public test::EngineTest,
+                   public ::testing::WithParamInterface<std::pair<const char*, bool>> {
+protected:
+    void Configure(engine::RuntimeOptions& o) override {
+        auto root = TempDir() / "data";
+        std::filesystem::create_directories(root / "scenes");
+        std::ofstream(root / "scenes" / "build.json")
+            << R"(["Boot", {"name": "Menu", "file": ")" << GetParam().first << R"("}])";
+        std::ofstream(root / "scenes" / "Boot.scene.json") << R"({"objects": []})";
+        std::ofstream(root / "scenes" / "Menu2.scene.json") << R"({"objects": [{"name": "Title"}]})";
+        o.dataRoot = root;
+        o.buildList.reset();
+    }
+};
+
+TEST_P(NamedFiles, LoadTheNamedFileOrRefuseTheList) {
+    if (!GetParam().second) {
+        EXPECT_TRUE(engine::SceneManager::BuildList().empty());
+        EXPECT_TRUE(log().Contains(engine::LogType::Error, "is not a plain file name"));
+        log().Clear();
+        return;
+    }
+    EXPECT_EQ(engine::SceneManager::BuildList(), (Strings{"Boot", "Menu"}));
+    runtime().Start();
+    engine::SceneManager::LoadScene("Menu");
+    Step();
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Menu");
+    EXPECT_EQ(engine::SceneManager::ActiveScene().RootCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NamedFiles,
+                         ::testing::Values(std::pair{"Menu2.scene.json", true},
+                                           std::pair{"../Menu2.scene.json", false}, std::pair{"..", false},
+                                           std::pair{"", false}));
+
 struct Host : engine::Behaviour {};
 
 engine::Routine AwaitLoad(engine::Ref<engine::AsyncOperation> op, std::vector<int>* frames) {

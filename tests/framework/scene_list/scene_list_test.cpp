@@ -39,11 +39,24 @@ std::filesystem::path RealDataDir() {
     return TIBBY_DATA_DIR;
 }
 
-std::vector<std::string> BuildList() {
+struct BuildEntry {
+    std::string name;
+    std::string file;
+};
+
+// Entries are names, or {"name", "file"} where the file is named otherwise.
+std::vector<BuildEntry> BuildList() {
     std::ifstream in(RealDataDir() / "scenes" / "build.json");
     std::stringstream text;
     text << in.rdbuf();
-    return engine::json::Parse(text.str()).get<std::vector<std::string>>();
+    std::vector<BuildEntry> entries;
+    for (const auto& e : engine::json::Parse(text.str())) {
+        if (e.is_string())
+            entries.push_back({e.get<std::string>(), e.get<std::string>() + ".scene.json"});
+        else
+            entries.push_back({e.at("name").get<std::string>(), e.at("file").get<std::string>()});
+    }
+    return entries;
 }
 
 // ---- the list itself ----
@@ -89,11 +102,12 @@ TEST(SceneList, BuildListIsInitSceneThenEveryValueInOrderWithItsFile) {
     for (Scenes value : engine::EnumInfo<Scenes>::Values())
         if (value != Scenes::None) expected.push_back(SceneName(value));
     const auto build = BuildList();
-    EXPECT_THAT(build, ElementsAreArray(expected));
+    std::vector<std::string> names;
+    for (const auto& entry : build) names.push_back(entry.name);
+    EXPECT_THAT(names, ElementsAreArray(expected));
     EXPECT_EQ(build.size(), 66u);  // 1..66 without the reserved 3, plus InitScene
-    for (const auto& name : build)
-        EXPECT_TRUE(std::filesystem::is_regular_file(RealDataDir() / "scenes" / (name + ".scene.json")))
-            << name;
+    for (const auto& entry : build)
+        EXPECT_TRUE(std::filesystem::is_regular_file(RealDataDir() / "scenes" / entry.file)) << entry.name;
 }
 
 // ---- with the real data folder ----
@@ -122,7 +136,8 @@ protected:
 };
 
 TEST_F(RealDataTest, EveryBuildSceneLoadsCleanlyWithItsCamera) {
-    for (const auto& name : BuildList()) {
+    for (const auto& entry : BuildList()) {
+        const std::string& name = entry.name;
         engine::SceneManager::LoadScene(name);
         Step();
         EXPECT_EQ(Active(), name);
