@@ -42,6 +42,17 @@ void HideFader(const engine::Ref<engine::ui::CanvasGroup>& group) {
     if (group) group->GetSceneObject().SetActive(false);
 }
 
+// The end of a fade: a clear fader hides and says so, then the caller hears once.
+void EndFade(bool clear, const engine::Ref<engine::ui::CanvasGroup>& target, engine::Action<>& callback) {
+    if (clear) {
+        HideFader(target);
+        ServiceFade::CallEventBecameFullyVisible();
+    }
+    auto call = std::move(callback);
+    callback = nullptr;
+    if (call) call();
+}
+
 }  // namespace
 
 // ---- colour job ----
@@ -62,13 +73,7 @@ bool ServiceFade::FadeJob::MoveNext() {
     auto& state = State();
     if (state.fadeJob.get() == this) state.fadeJob.reset();
     job = {};
-    if (alpha < 0.01f) {
-        HideFader(target);
-        CallEventBecameFullyVisible();
-    }
-    auto call = std::move(callback);
-    callback = nullptr;
-    if (call) call();
+    EndFade(alpha < 0.01f, target, callback);
     return false;
 }
 
@@ -111,13 +116,7 @@ bool ServiceFade::FadeJobFillAmount::MoveNext() {
     auto& state = State();
     if (state.fadeJobFillAmount.get() == this) state.fadeJobFillAmount.reset();
     job = {};
-    if (fill_amount < 0.01f) {
-        HideFader(target);
-        CallEventBecameFullyVisible();
-    }
-    auto call = std::move(callback);
-    callback = nullptr;
-    if (call) call();
+    EndFade(fill_amount < 0.01f, target, callback);
     return false;
 }
 
