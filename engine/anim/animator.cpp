@@ -65,8 +65,6 @@ ENGINE_STATIC_RESET([] { S() = State{}; });
 ENGINE_FRAME_HOOK(Animation, &AdvanceAll);
 ENGINE_COMPONENT(Animator, "engine::anim::Animator");
 ENGINE_COMPONENT(LegacyAnimation, "engine::anim::LegacyAnimation");
-[[maybe_unused]] static const int s_SetTriggerMethod = MethodRegistry::Register<Animator>(
-    "SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
 
 int EventReceivers::Register(EventReceiver receiver) {
     Receivers().push_back(std::move(receiver));
@@ -514,16 +512,16 @@ void Animator::Dispatch(const AnimationEvent& e) {
             continue;
         }
         const RegisteredMethod* m = MethodRegistry::Find(*c, e.functionName);
-        if (!m) continue;
+        if (!m || m->arguments.size() > 1) continue;
         received = true;
         MethodArgument arg;
-        arg.kind = m->argument;
+        arg.kind = m->arguments.empty() ? MethodArgument::Kind::None : m->arguments[0];
         arg.s = e.stringParameter;
         arg.i = e.intParameter;
         arg.f = e.floatParameter;
         arg.b = e.intParameter != 0;
         arg.object = e.objectReferenceParameter;
-        Guarded([&] { m->invoke(*c, arg, m->fn.get()); });
+        Guarded([&] { m->invoke(*c, &arg, m->fn.get()); });
     }
     if (!received && m_NoReceiver.insert(e.functionName).second)
         Log::Error("Animation event '" + e.functionName + "' on '" + Name() + "' has no receiver");

@@ -3,8 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "engine/anim/animator.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/transform.h"
+#include "engine/events/scene_event.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
@@ -190,3 +192,10 @@ int RegisterBuiltIns() {
 }  // namespace
 
 }  // namespace engine::anim
+
+// Scene events and clip events may drive the animator's parameters by name.
+ENGINE_METHOD_OF(engine::anim::Animator, SetBool, void(const std::string&, bool));
+ENGINE_METHOD_OF(engine::anim::Animator, SetInteger, void(const std::string&, int));
+ENGINE_METHOD_OF(engine::anim::Animator, SetFloat, void(const std::string&, float));
+ENGINE_METHOD_OF(engine::anim::Animator, SetTrigger, void(const std::string&));
+ENGINE_METHOD_OF(engine::anim::Animator, ResetTrigger, void(const std::string&));

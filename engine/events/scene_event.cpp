@@ -29,6 +29,8 @@ const char* ModeName(PersistentMode mode) {
             return "string";
         case PersistentMode::Bool:
             return "bool";
+        case PersistentMode::Constants:
+            return "constants";
     }
     return "unknown";
 }
@@ -55,39 +57,109 @@ Ref<Object> ResolveTarget(const PersistentCall& call) {
     return {};
 }
 
-MethodArgument ArgumentOf(const PersistentCall& call, const MethodArgument& own) {
-    MethodArgument a;
-    const auto& args = call.m_Arguments;
-    switch (call.m_Mode) {
-        case PersistentMode::None:
+const char* KindName(MethodArgument::Kind kind) {
+    switch (kind) {
+        case MethodArgument::Kind::None:
+            return "none";
+        case MethodArgument::Kind::Bool:
+            return "bool";
+        case MethodArgument::Kind::Int:
+            return "int";
+        case MethodArgument::Kind::Float:
+            return "float";
+        case MethodArgument::Kind::String:
+            return "string";
+        case MethodArgument::Kind::Object:
+            return "object";
+        case MethodArgument::Kind::Vector2:
+            return "Vector2";
+        case MethodArgument::Kind::Vector3:
+            return "Vector3";
+        case MethodArgument::Kind::Unsupported:
             break;
-        case PersistentMode::EventDefined:
-            return own;
-        case PersistentMode::Object:
-            a.kind = MethodArgument::Kind::Object;
+    }
+    return "unsupported";
+}
+
+MethodArgument Constant(const PersistentArguments& args, MethodArgument::Kind kind) {
+    MethodArgument a;
+    a.kind = kind;
+    switch (kind) {
+        case MethodArgument::Kind::Object:
             a.object = args.m_ObjectArgument;
             break;
-        case PersistentMode::Int:
-            a.kind = MethodArgument::Kind::Int;
+        case MethodArgument::Kind::Int:
             a.i = args.m_IntArgument;
             break;
-        case PersistentMode::Float:
-            a.kind = MethodArgument::Kind::Float;
+        case MethodArgument::Kind::Float:
             a.f = args.m_FloatArgument;
             break;
-        case PersistentMode::String:
-            a.kind = MethodArgument::Kind::String;
+        case MethodArgument::Kind::String:
             a.s = args.m_StringArgument;
             break;
-        case PersistentMode::Bool:
-            a.kind = MethodArgument::Kind::Bool;
+        case MethodArgument::Kind::Bool:
             a.b = args.m_BoolArgument;
+            break;
+        case MethodArgument::Kind::Vector2:
+            a.v2 = args.m_Vector2Argument;
+            break;
+        case MethodArgument::Kind::Vector3:
+            a.v3 = args.m_Vector3Argument;
             break;
         default:
             a.kind = MethodArgument::Kind::Unsupported;
             break;
     }
     return a;
+}
+
+// The values the call passes; for Constants they follow the method's parameters.
+MethodArguments ArgumentsOf(const PersistentCall& call, const MethodArguments& own, const RegisteredMethod& method) {
+    MethodArguments out;
+    switch (call.m_Mode) {
+        case PersistentMode::None:
+            break;
+        case PersistentMode::EventDefined:
+            return own;
+        case PersistentMode::Object:
+            out.Push(Constant(call.m_Arguments, MethodArgument::Kind::Object));
+            break;
+        case PersistentMode::Int:
+            out.Push(Constant(call.m_Arguments, MethodArgument::Kind::Int));
+            break;
+        case PersistentMode::Float:
+            out.Push(Constant(call.m_Arguments, MethodArgument::Kind::Float));
+            break;
+        case PersistentMode::String:
+            out.Push(Constant(call.m_Arguments, MethodArgument::Kind::String));
+            break;
+        case PersistentMode::Bool:
+            out.Push(Constant(call.m_Arguments, MethodArgument::Kind::Bool));
+            break;
+        case PersistentMode::Constants:
+            for (MethodArgument::Kind kind : method.arguments) out.Push(Constant(call.m_Arguments, kind));
+            break;
+        default:
+            out.unsupported = true;
+            break;
+    }
+    return out;
+}
+
+std::string Signature(const std::vector<MethodArgument::Kind>& kinds) {
+    std::string s = "(";
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i) s += ", ";
+        s += KindName(kinds[i]);
+    }
+    return s + ")";
+}
+
+bool RepeatsAKind(const std::vector<MethodArgument::Kind>& kinds) {
+    for (size_t i = 0; i < kinds.size(); ++i)
+        for (size_t j = i + 1; j < kinds.size(); ++j)
+            if (kinds[i] == kinds[j]) return true;
+    return false;
 }
 
 }  // namespace
@@ -104,24 +176,59 @@ const RegisteredMethod* MethodRegistry::Find(const Object& target, std::string_v
     return nullptr;
 }
 
-void detail::InvokePersistent(PersistentCall& call, const MethodArgument& own) {
+const RegisteredMethod* MethodRegistry::Find(const Object& target, std::string_view name,
+                                             const MethodArguments& args) {
+    const RegisteredMethod* first = nullptr;
+    for (auto& m : Methods()) {
+        if (m.name != name || !m.accepts(target)) continue;
+        if (m.Fits(args)) return &m;
+        if (!first) first = &m;
+    }
+    return first;
+}
+
+bool RegisteredMethod::Fits(const MethodArguments& args) const {
+    if (args.unsupported || static_cast<size_t>(args.count) != arguments.size()) return false;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (args.values[i].kind != arguments[i]) return false;
+    return true;
+}
+
+void detail::InvokePersistent(PersistentCall& call, const MethodArguments& own) {
     Ref<Object> target = ResolveTarget(call);
     if (!target) {
         Skip(call, call.m_Target.IsSet() ? "the target has been destroyed or has no " + call.m_TargetType
                                          : "no target");
         return;
     }
-    const RegisteredMethod* method = MethodRegistry::Find(*target, call.m_MethodName);
+    static const RegisteredMethod kAnyMethod;
+    const bool constants = call.m_Mode == PersistentMode::Constants;
+    MethodArguments args;
+    const RegisteredMethod* method = nullptr;
+    if (constants) {
+        method = MethodRegistry::Find(*target, call.m_MethodName);
+    } else {
+        args = ArgumentsOf(call, own, kAnyMethod);
+        method = MethodRegistry::Find(*target, call.m_MethodName, args);
+    }
     if (!method) {
         Skip(call, "no such registered method on '" + target->Name() + "'");
         return;
     }
-    MethodArgument arg = ArgumentOf(call, own);
-    if (arg.kind != method->argument) {
-        Skip(call, std::string("the argument (") + ModeName(call.m_Mode) + ") does not fit the method");
+    if (constants) {
+        if (RepeatsAKind(method->arguments)) {
+            Skip(call, "the method takes two arguments of one kind " + Signature(method->arguments) +
+                           ", which constants cannot fill");
+            return;
+        }
+        args = ArgumentsOf(call, own, *method);
+    }
+    if (!method->Fits(args)) {
+        Skip(call, std::string("the argument (") + ModeName(call.m_Mode) + ") does not fit the method " +
+                       Signature(method->arguments));
         return;
     }
-    method->invoke(*target, arg, method->fn.get());
+    method->invoke(*target, args.values.data(), method->fn.get());
 }
 
 }  // namespace engine

@@ -1,38 +1,48 @@
 #pragma once
 // Events wired in scene data: persistent calls (target, registered method,
-// argument) run first, in data order, then the listeners added at run time.
+// arguments) run first, in data order, then the listeners added at run time.
 //
 // A method becomes wirable by registering it once, at namespace scope in a .cpp:
 //
 //   ENGINE_METHOD(Zell::Door, Open);          // void Open()
 //   ENGINE_METHOD(Zell::Door, SetLocked);     // void SetLocked(bool)
+//   ENGINE_METHOD_OF(Zell::Door, Tint, void(const std::string&, float));  // one overload
 //
-// Registered methods take no argument or one bool, int, float, std::string or
-// object reference (Ref<T> or T*).
+// Registered methods take up to two arguments, each a bool, int (or enum),
+// float, std::string, Vector2, Vector3 or object reference (Ref<T> or T*).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/data/field_visitor.h"
 #include "engine/events/action.h"
+#include "engine/math/vector.h"
+#include "engine/reflect/enum_info.h"
 
 namespace engine {
 
 // What a persistent call passes to its method.
 enum class PersistentMode : int {
     None = 0,          // no argument
-    EventDefined = 1,  // the event's own argument
+    EventDefined = 1,  // the event's own arguments
     Object = 2,
     Int = 3,
     Float = 4,
     String = 5,
     Bool = 6,
+    // Every parameter takes the constant of its kind from m_Arguments
+    // (SetBool(name, value): m_StringArgument, m_BoolArgument); two
+    // parameters of one kind cannot be wired this way.
+    Constants = 7,
 };
+ENGINE_ENUM_NAMES(PersistentMode, None, EventDefined, Object, Int, Float, String, Bool, Constants)
 
 struct PersistentArguments {
     Ref<Object> m_ObjectArgument;
@@ -40,6 +50,8 @@ struct PersistentArguments {
     float m_FloatArgument = 0;
     std::string m_StringArgument;
     bool m_BoolArgument = false;
+    Vector2 m_Vector2Argument;
+    Vector3 m_Vector3Argument;
 
     void Fields(FieldVisitor& v) {
         v("m_ObjectArgument", m_ObjectArgument);
@@ -47,6 +59,8 @@ struct PersistentArguments {
         v("m_FloatArgument", m_FloatArgument);
         v("m_StringArgument", m_StringArgument);
         v("m_BoolArgument", m_BoolArgument);
+        v("m_Vector2Argument", m_Vector2Argument);
+        v("m_Vector3Argument", m_Vector3Argument);
     }
 };
 
@@ -70,22 +84,43 @@ struct PersistentCall {
 
 // One argument value on its way to a registered method.
 struct MethodArgument {
-    enum class Kind { None, Bool, Int, Float, String, Object, Unsupported };
+    enum class Kind { None, Bool, Int, Float, String, Object, Vector2, Vector3, Unsupported };
     Kind kind = Kind::None;
     bool b = false;
     int i = 0;
     float f = 0;
     std::string s;
     Ref<Object> object;
+    engine::Vector2 v2;
+    engine::Vector3 v3;
+};
+
+// The values of one call; `unsupported` when the event's own arguments do not
+// fit any method (more than two, or of a kind no method takes).
+struct MethodArguments {
+    static constexpr int kMax = 2;
+    std::array<MethodArgument, kMax> values;
+    int count = 0;
+    bool unsupported = false;
+
+    void Push(MethodArgument a) {
+        if (a.kind == MethodArgument::Kind::Unsupported || count == kMax)
+            unsupported = true;
+        else
+            values[size_t(count++)] = std::move(a);
+    }
 };
 
 struct RegisteredMethod {
     std::string name;
     std::type_index type = typeid(void);
-    MethodArgument::Kind argument = MethodArgument::Kind::None;
+    std::vector<MethodArgument::Kind> arguments;  // parameter kinds in order
     bool (*accepts)(const Object&) = nullptr;
-    void (*invoke)(Object& target, const MethodArgument& arg, const void* fn) = nullptr;
+    // `args` holds arguments.size() values of the kinds above.
+    void (*invoke)(Object& target, const MethodArgument* args, const void* fn) = nullptr;
     std::shared_ptr<const void> fn;  // the member function pointer
+
+    bool Fits(const MethodArguments& args) const;
 };
 
 class MethodRegistry {
@@ -93,51 +128,49 @@ public:
     static int Register(RegisteredMethod method);
     // The method `name` registered for the target's type (or a base of it).
     static const RegisteredMethod* Find(const Object& target, std::string_view name);
+    // Among several of that name, the one the arguments fit; else the first.
+    static const RegisteredMethod* Find(const Object& target, std::string_view name, const MethodArguments& args);
 
     template <class T, class C, class R, class... P>
     static int Register(const char* name, R (C::*fn)(P...)) {
-        static_assert(sizeof...(P) <= 1, "a wirable method takes at most one argument");
+        static_assert(sizeof...(P) <= MethodArguments::kMax, "a wirable method takes at most two arguments");
         using Fn = R (C::*)(P...);
         RegisteredMethod m;
         m.name = name;
         m.type = typeid(T);
-        m.argument = KindOf<P...>();
+        m.arguments = {KindOfArg<std::remove_cvref_t<P>>()...};
         m.accepts = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
         m.fn = std::make_shared<Fn>(fn);
-        m.invoke = [](Object& target, const MethodArgument& arg, const void* f) {
+        m.invoke = [](Object& target, const MethodArgument* args, const void* f) {
             T& self = dynamic_cast<T&>(target);
             Fn member = *static_cast<const Fn*>(f);
-            if constexpr (sizeof...(P) == 0) {
-                (void)arg;
-                (self.*member)();
-            } else {
-                (self.*member)(Convert<P...>(arg));
-            }
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                (void)args;
+                (self.*member)(Convert<P>(args[I])...);
+            }(std::index_sequence_for<P...>{});
         };
         return Register(std::move(m));
     }
 
 private:
-    template <class... P>
-    static constexpr MethodArgument::Kind KindOf() {
-        if constexpr (sizeof...(P) == 0)
-            return MethodArgument::Kind::None;
-        else
-            return KindOfArg<std::remove_cvref_t<P>...>();
-    }
     template <class A>
     static constexpr MethodArgument::Kind KindOfArg() {
-        static_assert(std::is_same_v<A, bool> || std::is_same_v<A, int> || std::is_same_v<A, float> ||
-                          std::is_same_v<A, std::string> || IsObjectArg<A>(),
+        static_assert(std::is_same_v<A, bool> || std::is_same_v<A, int> || std::is_enum_v<A> ||
+                          std::is_same_v<A, float> || std::is_same_v<A, std::string> ||
+                          std::is_same_v<A, Vector2> || std::is_same_v<A, Vector3> || IsObjectArg<A>(),
                       "unsupported argument type for a wirable method");
         if constexpr (std::is_same_v<A, bool>)
             return MethodArgument::Kind::Bool;
-        else if constexpr (std::is_same_v<A, int>)
+        else if constexpr (std::is_same_v<A, int> || std::is_enum_v<A>)
             return MethodArgument::Kind::Int;
         else if constexpr (std::is_same_v<A, float>)
             return MethodArgument::Kind::Float;
         else if constexpr (std::is_same_v<A, std::string>)
             return MethodArgument::Kind::String;
+        else if constexpr (std::is_same_v<A, Vector2>)
+            return MethodArgument::Kind::Vector2;
+        else if constexpr (std::is_same_v<A, Vector3>)
+            return MethodArgument::Kind::Vector3;
         else
             return MethodArgument::Kind::Object;
     }
@@ -157,10 +190,16 @@ private:
             return arg.b;
         else if constexpr (std::is_same_v<A, int>)
             return arg.i;
+        else if constexpr (std::is_enum_v<A>)
+            return static_cast<A>(arg.i);
         else if constexpr (std::is_same_v<A, float>)
             return arg.f;
         else if constexpr (std::is_same_v<A, std::string>)
             return (arg.s);
+        else if constexpr (std::is_same_v<A, Vector2>)
+            return (arg.v2);
+        else if constexpr (std::is_same_v<A, Vector3>)
+            return (arg.v3);
         else if constexpr (std::is_pointer_v<A>) {
             using X = std::remove_cv_t<std::remove_pointer_t<A>>;
             return arg.object ? dynamic_cast<X*>(arg.object.Get()) : static_cast<X*>(nullptr);
@@ -173,8 +212,11 @@ private:
 
 namespace detail {
 
+template <class C, class Signature>
+using MemberOf = Signature C::*;
+
 // Runs one persistent call; a missing target or method is skipped with one warning.
-void InvokePersistent(PersistentCall& call, const MethodArgument& own);
+void InvokePersistent(PersistentCall& call, const MethodArguments& own);
 
 template <class A>
 MethodArgument ToArgument(const A& a) {
@@ -186,9 +228,18 @@ MethodArgument ToArgument(const A& a) {
     } else if constexpr (std::is_same_v<T, int>) {
         m.kind = MethodArgument::Kind::Int;
         m.i = a;
+    } else if constexpr (std::is_enum_v<T>) {
+        m.kind = MethodArgument::Kind::Int;
+        m.i = static_cast<int>(a);
     } else if constexpr (std::is_same_v<T, float>) {
         m.kind = MethodArgument::Kind::Float;
         m.f = a;
+    } else if constexpr (std::is_same_v<T, Vector2>) {
+        m.kind = MethodArgument::Kind::Vector2;
+        m.v2 = a;
+    } else if constexpr (std::is_same_v<T, Vector3>) {
+        m.kind = MethodArgument::Kind::Vector3;
+        m.v3 = a;
     } else if constexpr (std::is_convertible_v<T, std::string>) {
         m.kind = MethodArgument::Kind::String;
         m.s = a;
@@ -202,16 +253,10 @@ MethodArgument ToArgument(const A& a) {
 }
 
 template <class... Args>
-MethodArgument OwnArgument(const Args&... args) {
-    if constexpr (sizeof...(Args) == 0)
-        return {};
-    else if constexpr (sizeof...(Args) == 1)
-        return ToArgument(args...);
-    else {
-        MethodArgument m;
-        m.kind = MethodArgument::Kind::Unsupported;
-        return m;
-    }
+MethodArguments OwnArguments(const Args&... args) {
+    MethodArguments m;
+    (m.Push(ToArgument(args)), ...);
+    return m;
 }
 
 }  // namespace detail
@@ -235,7 +280,7 @@ public:
     // Persistent calls in data order, then listeners over a snapshot; exceptions propagate.
     void Invoke(Args... args) {
         if (!m_PersistentCalls.empty()) {
-            MethodArgument own = detail::OwnArgument(args...);
+            MethodArguments own = detail::OwnArguments(args...);
             for (size_t i = 0; i < m_PersistentCalls.size(); ++i)
                 detail::InvokePersistent(m_PersistentCalls[i], own);
         }
@@ -256,3 +301,8 @@ private:
 #define ENGINE_METHOD(Type, Method)                                                   \
     [[maybe_unused]] static const int ENGINE_METHOD_CAT(engineMethod_, __COUNTER__) = \
         ::engine::MethodRegistry::Register<Type>(#Method, &Type::Method)
+// One overload of a method: ENGINE_METHOD_OF(Animator, SetBool, void(const std::string&, bool)).
+#define ENGINE_METHOD_OF(Type, Method, Signature)                                       \
+    [[maybe_unused]] static const int ENGINE_METHOD_CAT(engineMethod_, __COUNTER__) = \
+        ::engine::MethodRegistry::Register<Type>(#Method,                              \
+                                                 static_cast<::engine::detail::MemberOf<Type, Signature>>(&Type::Method))

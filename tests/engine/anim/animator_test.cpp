@@ -207,6 +207,42 @@ TEST_F(AnimatorTest, ParametersKeptWhileInactiveAndRestartAtDefault) {
     EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.25f);
 }
 
+TEST_F(AnimatorTest, SceneEventsSetParametersByName) {
+    auto a = Make(kLocomotion);
+    auto wire = [&](const char* method, PersistentMode mode, std::function<void(PersistentArguments&)> set) {
+        PersistentCall c;
+        c.m_Target = object;
+        c.m_TargetType = "engine::anim::Animator";
+        c.m_MethodName = method;
+        c.m_Mode = mode;
+        if (set) set(c.m_Arguments);
+        return c;
+    };
+    SceneEvent<> e;
+    e.AddPersistentCall(wire("SetFloat", PersistentMode::Constants, [](PersistentArguments& p) {
+        p.m_StringArgument = "Speed";
+        p.m_FloatArgument = 0.75f;
+    }));
+    e.AddPersistentCall(wire("SetInteger", PersistentMode::Constants, [](PersistentArguments& p) {
+        p.m_StringArgument = "Mode";
+        p.m_IntArgument = 2;
+    }));
+    e.AddPersistentCall(wire("SetTrigger", PersistentMode::String, [](PersistentArguments& p) {
+        p.m_StringArgument = "Jump";
+    }));
+    e.Invoke();
+    EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.75f);
+    EXPECT_EQ(a->GetInteger("Mode"), 2);
+    EXPECT_TRUE(a->GetBool("Jump"));
+
+    // The event's own (name, value) pair, as a character's pogo event passes it.
+    SceneEvent<std::string, bool> pogo;
+    pogo.AddPersistentCall(wire("SetBool", PersistentMode::EventDefined, nullptr));
+    pogo.Invoke("Grounded", true);
+    EXPECT_TRUE(a->GetBool("Grounded"));
+    EXPECT_EQ(log().Count(LogType::Warning), 0);
+}
+
 TEST_F(AnimatorTest, MissingParameterWarnsOncePerName) {
     auto a = Make(kLocomotion);
     EXPECT_FALSE(a->GetBool("Nope"));

@@ -29,6 +29,23 @@ struct Lamp : Object {
     void Link(Ref<Lamp> other) { g_Calls.push_back(Name() + ".Link " + (other ? other->Name() : "none")); }
 };
 
+enum class Shade { Warm = 0, Cold = 1 };
+
+std::string Text(Vector2 v) { return std::to_string(int(v.x)) + "," + std::to_string(int(v.y)); }
+
+// Methods with the argument lists scene data wires.
+struct Board : Object {
+    void Score(int n, bool fly) { g_Calls.push_back("Score " + std::to_string(n) + (fly ? " fly" : "")); }
+    void Score(int n) { g_Calls.push_back("Score " + std::to_string(n)); }
+    void Pogo(const std::string& s, bool on) { g_Calls.push_back("Pogo " + s + (on ? " on" : " off")); }
+    void Wrench(int n, Lamp* l) { g_Calls.push_back("Wrench " + std::to_string(n) + " " + (l ? l->Name() : "none")); }
+    void Scroll(Vector2 v, bool down) { g_Calls.push_back("Scroll " + Text(v) + (down ? " down" : "")); }
+    void Spawn(Vector2 v) { g_Calls.push_back("Spawn " + Text(v)); }
+    void Move(const Vector3& v) { g_Calls.push_back("Move " + Text({v.x, v.y}) + "," + std::to_string(int(v.z))); }
+    void Tint(Shade s) { g_Calls.push_back("Tint " + std::to_string(int(s))); }
+    void Pair(int a, int b) { g_Calls.push_back("Pair " + std::to_string(a + b)); }
+};
+
 struct Switch : Behaviour {
     void Flip(bool on) { g_Calls.push_back(std::string("Switch.Flip ") + (on ? "on" : "off")); }
 };
@@ -41,6 +58,15 @@ ENGINE_METHOD(Lamp, SetBrightness);
 ENGINE_METHOD(Lamp, SetLabel);
 ENGINE_METHOD(Lamp, Link);
 ENGINE_METHOD(Switch, Flip);
+ENGINE_METHOD_OF(Board, Score, void(int, bool));
+ENGINE_METHOD_OF(Board, Score, void(int));
+ENGINE_METHOD(Board, Pogo);
+ENGINE_METHOD(Board, Wrench);
+ENGINE_METHOD(Board, Scroll);
+ENGINE_METHOD(Board, Spawn);
+ENGINE_METHOD(Board, Move);
+ENGINE_METHOD(Board, Tint);
+ENGINE_METHOD(Board, Pair);
 ENGINE_COMPONENT(Switch, "Test::Switch");
 
 namespace {
@@ -57,6 +83,8 @@ protected:
         lamp->SetName("lamp");
         other = std::make_shared<Lamp>();
         other->SetName("other");
+        board = std::make_shared<Board>();
+        board->SetName("board");
     }
     void TearDown() override {
         Log::RemoveSink(m_Sink);
@@ -79,6 +107,7 @@ protected:
     }
 
     std::shared_ptr<Lamp> lamp, other;
+    std::shared_ptr<Board> board;
     std::vector<std::string> warnings;
 
 private:
@@ -107,6 +136,78 @@ TEST_F(SceneEventTest, PersistentCallsThenListenersWithEveryArgumentMode) {
                                                  "lamp.SetBrightness 0.500000", "lamp.SetLabel Свет",
                                                  "lamp.Link other", "listener 7"}));
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SceneEventTest, TheEventsOwnArgumentListsReachTheMethod) {
+    SceneEvent<int, bool> score;
+    score.AddPersistentCall(Call(board, "Score", PersistentMode::EventDefined));
+    SceneEvent<int> health;
+    health.AddPersistentCall(Call(board, "Score", PersistentMode::EventDefined));
+    SceneEvent<std::string, bool> pogo;
+    pogo.AddPersistentCall(Call(board, "Pogo", PersistentMode::EventDefined));
+    SceneEvent<int, Ref<Lamp>> wrench;
+    wrench.AddPersistentCall(Call(board, "Wrench", PersistentMode::EventDefined));
+    SceneEvent<Vector2, bool> scroll;
+    scroll.AddPersistentCall(Call(board, "Scroll", PersistentMode::EventDefined));
+    SceneEvent<Vector2> spawn;
+    spawn.AddPersistentCall(Call(board, "Spawn", PersistentMode::EventDefined));
+    SceneEvent<Vector3> move;
+    move.AddPersistentCall(Call(board, "Move", PersistentMode::EventDefined));
+    SceneEvent<Shade> tint;
+    tint.AddPersistentCall(Call(board, "Tint", PersistentMode::EventDefined));
+
+    score.Invoke(-1, true);
+    health.Invoke(3);
+    pogo.Invoke("Pogo", false);
+    wrench.Invoke(2, Ref<Lamp>(other));
+    scroll.Invoke({4, 5}, true);
+    spawn.Invoke({6, 7});
+    move.Invoke({1, 2, 3});
+    tint.Invoke(Shade::Cold);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Score -1 fly", "Score 3", "Pogo Pogo off", "Wrench 2 other",
+                                                 "Scroll 4,5 down", "Spawn 6,7", "Move 1,2,3", "Tint 1"}));
+    EXPECT_TRUE(warnings.empty());
+
+    // A list no method of that name takes is skipped, once.
+    SceneEvent<bool, int> swapped;
+    swapped.AddPersistentCall(Call(board, "Score", PersistentMode::EventDefined));
+    SceneEvent<int, int, int> three;
+    three.AddPersistentCall(Call(board, "Pair", PersistentMode::EventDefined));
+    g_Calls.clear();
+    swapped.Invoke(true, 1);
+    swapped.Invoke(true, 1);
+    three.Invoke(1, 2, 3);
+    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST_F(SceneEventTest, ConstantsFillTheParametersByKind) {
+    SceneEvent<> e;
+    auto c = Call(board, "Pogo", PersistentMode::Constants);
+    c.m_Arguments.m_StringArgument = "Jump";
+    c.m_Arguments.m_BoolArgument = true;
+    e.AddPersistentCall(c);
+    c = Call(board, "Wrench", PersistentMode::Constants);
+    c.m_Arguments.m_IntArgument = 4;
+    c.m_Arguments.m_ObjectArgument = Ref<Lamp>(lamp);
+    e.AddPersistentCall(c);
+    c = Call(board, "Scroll", PersistentMode::Constants);
+    c.m_Arguments.m_Vector2Argument = {8, 9};
+    e.AddPersistentCall(c);
+    c = Call(board, "Move", PersistentMode::Constants);
+    c.m_Arguments.m_Vector3Argument = {1, 1, 2};
+    e.AddPersistentCall(c);
+    c = Call(board, "Score", PersistentMode::Int);  // the one-int overload
+    c.m_Arguments.m_IntArgument = 5;
+    e.AddPersistentCall(c);
+    e.AddPersistentCall(Call(board, "Pair", PersistentMode::Constants));  // two ints: refused
+    e.AddPersistentCall(Call(board, "Pogo", PersistentMode::String));    // one constant for two
+    e.Invoke();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Pogo Jump on", "Wrench 4 lamp", "Scroll 8,9", "Move 1,1,2",
+                                                 "Score 5"}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("(int, int)"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("(string, bool)"), std::string::npos) << warnings[1];
 }
 
 TEST_F(SceneEventTest, RemovalTouchesListenersOnly) {
@@ -172,6 +273,21 @@ TEST_F(SceneEventTest, PersistentCallsComeFromData) {
     ASSERT_EQ(e.PersistentCount(), 2);
     e.Invoke();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"lamp.SetLevel 9", "lamp.Link other"}));
+
+    // Modes by name; vectors as arrays.
+    SceneEvent<> named;
+    json = nlohmann::ordered_json::parse(R"({"m_PersistentCalls": [
+        {"m_Target": "board", "m_MethodName": "Scroll", "m_Mode": "Constants",
+         "m_Arguments": {"m_Vector2Argument": [2, 3], "m_BoolArgument": true}},
+        {"m_Target": "board", "m_MethodName": "Move", "m_Mode": "Constants",
+         "m_Arguments": {"m_Vector3Argument": {"x": 4, "y": 5, "z": 6}}}
+    ]})");
+    refs.objects["board"] = board;
+    data::ReadRecord(json, MakeFieldRef(named), refs, path);
+    g_Calls.clear();
+    named.Invoke();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Scroll 2,3 down", "Move 4,5,6"}));
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(SceneEventTest, ComponentByTypeAndTheEnginesOwnMethods) {
