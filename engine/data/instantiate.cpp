@@ -32,11 +32,15 @@ void CopyPlacement(const Transform& from, Transform& to) {
 }
 
 // Copies one object (under `parent`, or as a root) and its subtree.
+using Pairs = std::vector<std::pair<Component*, Component*>>;
+
+std::shared_ptr<SceneObject> MakeInScene(const std::string& name) { return SceneObject::Create(name).Shared(); }
+
 std::shared_ptr<SceneObject> CopyTree(const SceneObject& original, SceneObject* parent, bool active, Map& map,
-                                      std::vector<std::pair<Component*, Component*>>& pairs,
+                                      Pairs& pairs, const data::ObjectFactory& make,
                                       std::shared_ptr<SceneObject>* rootOut = nullptr) {
-    Ref<SceneObject> made = SceneObject::Create(original.Name());
-    std::shared_ptr<SceneObject> copy = made.Shared();
+    std::shared_ptr<SceneObject> copy = make(original.Name());
+    if (!copy) throw InvalidOperationException("Instantiate: no object could be made for '" + original.Name() + "'");
     if (rootOut) *rootOut = copy;
     map[&original] = copy;
     copy->SetLayer(original.Layer());
@@ -65,8 +69,20 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& original, SceneObject* 
         pairs.emplace_back(fresh.get(), &c);
     }
     for (const auto& child : original.Children())
-        CopyTree(*child, copy.get(), child->ActiveSelf(), map, pairs);
+        CopyTree(*child, copy.get(), child->ActiveSelf(), map, pairs, make);
     return copy;
+}
+
+// Field values first, then references into the original redirected to the copy.
+void CopyComponentFields(const Pairs& pairs, const Map& map) {
+    for (auto [to, from] : pairs) data::CopyRecordFields(MakeFieldRef(*to), MakeFieldRef(*from));
+    for (auto [to, from] : pairs) {
+        data::ForEachRef(MakeFieldRef(*to), [&](const FieldRef& ref) {
+            std::shared_ptr<Object> target = ref.RefGet();
+            if (!target) return;
+            if (auto it = map.find(target.get()); it != map.end()) ref.RefSet(it->second);
+        });
+    }
 }
 
 Ref<SceneObject> Clone(const SceneObject& original, bool rootActive, Transform* parent,
@@ -79,17 +95,9 @@ Ref<SceneObject> Clone(const SceneObject& original, bool rootActive, Transform* 
         HookDeferral defer;
         try {
             Map map;
-            std::vector<std::pair<Component*, Component*>> pairs;
-            CopyTree(original, nullptr, rootActive, map, pairs, &copy);
-            // Field values first, then references into the original redirected to the copy.
-            for (auto [to, from] : pairs) data::CopyRecordFields(MakeFieldRef(*to), MakeFieldRef(*from));
-            for (auto [to, from] : pairs) {
-                data::ForEachRef(MakeFieldRef(*to), [&](const FieldRef& ref) {
-                    std::shared_ptr<Object> target = ref.RefGet();
-                    if (!target) return;
-                    if (auto it = map.find(target.get()); it != map.end()) ref.RefSet(it->second);
-                });
-            }
+            Pairs pairs;
+            CopyTree(original, nullptr, rootActive, map, pairs, &MakeInScene, &copy);
+            CopyComponentFields(pairs, map);
             Transform& t = copy->GetTransform();
             if (worldPositionStays && !position) {
                 t.SetPosition(original.GetTransform().Position());
@@ -130,6 +138,23 @@ Ref<SceneObject> Instantiate(const Template& original, Vector3 position, Quat ro
 }
 
 namespace data {
+
+std::shared_ptr<SceneObject> CopyTemplate(const Template& original, SceneObject* parent, const ObjectFactory& make) {
+    detail::RequireMainThread("Instantiate");
+    if (original.Root().IsDestroyed()) ThrowDestroyed(original.Root());
+    std::shared_ptr<SceneObject> copy;
+    HookDeferral defer;
+    try {
+        Map map;
+        Pairs pairs;
+        CopyTree(original.Root(), parent, original.RootActive(), map, pairs, make, &copy);
+        CopyComponentFields(pairs, map);
+    } catch (...) {
+        if (copy) DestroyImmediate(*copy);
+        throw;
+    }
+    return copy;
+}
 
 Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy,
                              const Component& component) {

@@ -4,6 +4,9 @@
 // objects and components) point to the copy's own; references outside stay.
 // The copy keeps the active flags and local placement; active parts get
 // Awake/OnEnable inside the call. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
 
 #include "engine/core/component.h"
@@ -28,6 +31,11 @@ Ref<SceneObject> Instantiate(const Template& original, Vector3 position, Quat ro
                              Transform* parent = nullptr);
 
 namespace data {
+using ObjectFactory = std::function<std::shared_ptr<SceneObject>(const std::string& name)>;
+// A copy of the template under `parent` (or as a root) whose objects `make`
+// creates; nothing is woken: builders place templates inside their deferral.
+std::shared_ptr<SceneObject> CopyTemplate(const Template& original, SceneObject* parent, const ObjectFactory& make);
+
 // The copy's counterpart of `component` (same position among the components).
 Ref<Component> CounterpartOf(const SceneObject& original, const SceneObject& copy,
                              const Component& component);

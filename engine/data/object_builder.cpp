@@ -1,5 +1,6 @@
 #include "engine/data/object_builder.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/base/log.h"
@@ -7,8 +8,10 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/data/instantiate.h"
 #include "engine/data/json_fields.h"
 #include "engine/reflect/type_key.h"
+#include "engine/resources/assets.h"
 #include "engine/resources/resources.h"
 
 namespace engine::data {
@@ -60,8 +63,8 @@ bool ResolveAssetReference(std::string_view text, const FieldRef& field) {
 
 class ObjectBuilder::Context final : public JsonReadContext {
 public:
-    Context(ObjectBuilder& b, const std::string& objectPath, const std::string& component)
-        : m_Builder(b), m_Object(objectPath), m_Component(component) {}
+    Context(ObjectBuilder& b, SceneObject& object, const std::string& component)
+        : m_Builder(b), m_Object(object), m_Component(component) {}
 
     bool WantsUnknownFields() const override { return true; }
     void UnknownField(const FieldPath& path) override { Log::Warning(Where(path) + ": unknown field"); }
@@ -70,53 +73,112 @@ public:
                      "), default kept");
     }
     void Reference(const FieldPath& path, const FieldRef& field, const Json& value) override {
-        m_Builder.m_Pending.push_back({field, value, Where(path)});
+        m_Builder.m_Pending.push_back({field, value, std::static_pointer_cast<SceneObject>(m_Object.shared_from_this()),
+                                       m_Component, path.ToString()});
     }
 
 private:
     std::string Where(const FieldPath& path) const {
-        return m_Builder.m_Label + ": object " + Quoted(m_Object) + ", component " + Quoted(m_Component) +
+        return m_Builder.m_Label + ": object " + Quoted(m_Object.Path()) + ", component " + Quoted(m_Component) +
                ", field " + Quoted(path.ToString());
     }
 
     ObjectBuilder& m_Builder;
-    const std::string& m_Object;
+    SceneObject& m_Object;
     const std::string& m_Component;
 };
+
+namespace {
+
+// The templates being placed on this thread, outermost first.
+thread_local std::vector<std::string> t_Placing;
+
+}  // namespace
 
 ObjectBuilder::ObjectBuilder(std::string label, Factory factory)
     : m_Label(std::move(label)), m_Factory(std::move(factory)) {}
 
 ObjectBuilder::~ObjectBuilder() = default;
 
+std::string ObjectBuilder::Where(const Pending& p) const {
+    return m_Label + ": object " + Quoted(p.object->Path()) + ", component " + Quoted(p.component) + ", field " +
+           Quoted(p.field_path);
+}
+
 std::shared_ptr<SceneObject> ObjectBuilder::Build(const Json& json, SceneObject* parent) {
-    std::string parentPath = parent ? parent->Path() : std::string();
+    auto under = [&] { return Quoted(parent ? parent->Path() : std::string("/")); };
     if (!json.is_object()) {
-        Log::Warning(m_Label + ": an object under " + Quoted(parentPath.empty() ? "/" : parentPath) +
-                     " is not a JSON object; skipped");
+        Log::Warning(m_Label + ": an object under " + under() + " is not a JSON object; skipped");
         return nullptr;
     }
-    std::string name = "New Object";
-    if (auto it = json.find("name"); it != json.end()) {
-        if (it->is_string())
-            name = it->get<std::string>();
-        else
-            Log::Warning(m_Label + ": object name under " + Quoted(parentPath.empty() ? "/" : parentPath) +
-                         " is not a string");
+    if (m_Depth >= kMaxDepth) {
+        // Deeper objects would exhaust the stack of every walk over the hierarchy.
+        if (!m_DepthReported)
+            Log::Error(m_Label + ": objects nest deeper than " + std::to_string(kMaxDepth) + " levels under " +
+                       under() + "; the deeper ones are not built");
+        m_DepthReported = true;
+        return nullptr;
     }
-    std::shared_ptr<SceneObject> object = m_Factory(name);
-    if (!object) return nullptr;
-    if (parent)
-        object->GetTransform().SetParent(&parent->GetTransform(), false);
-    else
-        m_Roots.push_back(object);
-    BuildInto(*object, json, parentPath + "/" + name);
+    ++m_Depth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{m_Depth};
+
+    auto nameIt = json.find("name");
+    std::string name = "New Object";
+    bool named = false;
+    if (nameIt != json.end()) {
+        if (nameIt->is_string()) {
+            name = nameIt->get<std::string>();
+            named = true;
+        } else {
+            Log::Warning(m_Label + ": object name under " + under() + " is not a string");
+        }
+    }
+    std::shared_ptr<SceneObject> object;
+    bool placed = false;
+    if (auto t = json.find("template"); t != json.end()) {
+        object = Place(*t, parent);
+        placed = object != nullptr;
+        if (placed && named) object->SetName(name);
+    }
+    if (!object) {
+        object = m_Factory(name);
+        if (!object) return nullptr;
+        if (parent) object->GetTransform().SetParent(&parent->GetTransform(), false);
+    }
+    if (!parent) m_Roots.push_back(object);
+    BuildInto(*object, json, placed);
     return object;
 }
 
-void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::string& path) {
+std::shared_ptr<SceneObject> ObjectBuilder::Place(const Json& ref, SceneObject* parent) {
+    auto fail = [&](const std::string& why) {
+        Log::Error(m_Label + ": an object under " + Quoted(parent ? parent->Path() : std::string("/")) + ": " +
+                   why + "; a plain object stands in");
+        return nullptr;
+    };
+    if (!ref.is_string() || !ref.get_ref<const std::string&>().starts_with("res:"))
+        return fail("'template' is not a \"res:\" path");
+    const std::string& text = ref.get_ref<const std::string&>();
+    std::string path = text.substr(4);
+    for (const std::string& outer : t_Placing)
+        if (outer == path) return fail("template " + Quoted(text) + " places itself");
+    if (static_cast<int>(t_Placing.size()) >= kMaxTemplateNesting)
+        return fail("templates nest deeper than " + std::to_string(kMaxTemplateNesting) + " at " + Quoted(text));
+    t_Placing.push_back(path);
+    struct Pop {
+        ~Pop() { t_Placing.pop_back(); }
+    } pop;
+    Ref<Template> tpl = Resources::Load<Template>(path);
+    if (!tpl) return fail("template " + Quoted(text) + " not found");
+    return CopyTemplate(*tpl, parent, m_Factory);
+}
+
+void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, bool placed) {
     auto warn = [&](const std::string& what) {
-        Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what);
+        Log::Warning(m_Label + ": object " + Quoted(object.Path()) + ": " + what);
     };
     const Json* children = nullptr;
     const Json* components = nullptr;
@@ -125,7 +187,7 @@ void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::
     for (const auto& item : json.items()) {
         const std::string& key = item.key();
         const Json& v = item.value();
-        if (key == "name") {
+        if (key == "name" || key == "template") {
         } else if (key == "active") {
             if (v.is_boolean())
                 object.SetActive(v.get<bool>());
@@ -152,11 +214,12 @@ void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::
             warn("unknown key " + Quoted(key));
         }
     }
-    if (rect) object.AddComponent<RectTransform>();
-    if (transform) ReadTransform(object, *transform, rect, path);
+    if (rect && !object.GetRectTransform()) object.AddComponent<RectTransform>();
+    if (transform) ReadTransform(object, *transform, rect);
     if (components) {
         if (components->is_array()) {
-            for (const Json& c : *components) AddComponent(object, c, path);
+            std::vector<std::pair<std::string, int>> seen;
+            for (const Json& c : *components) AddComponent(object, c, placed, seen);
         } else {
             warn("'components' is not an array");
         }
@@ -170,12 +233,12 @@ void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, const std::
     }
 }
 
-void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool rect, const std::string& path) {
+void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool rect) {
     static const std::string kTransform = "engine::Transform";
     static const std::string kRect = "engine::RectTransform";
-    Context context(*this, path, rect ? kRect : kTransform);
+    Context context(*this, object, rect ? kRect : kTransform);
     if (!json.is_object()) {
-        Log::Warning(m_Label + ": object " + Quoted(path) + ": transform is not a JSON object");
+        Log::Warning(m_Label + ": object " + Quoted(object.Path()) + ": transform is not a JSON object");
         return;
     }
     FieldPath fp;
@@ -217,9 +280,10 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
     }
 }
 
-void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, const std::string& path) {
+void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, bool placed,
+                                 std::vector<std::pair<std::string, int>>& seen) {
     auto warn = [&](const std::string& what) {
-        Log::Warning(m_Label + ": object " + Quoted(path) + ": " + what);
+        Log::Warning(m_Label + ": object " + Quoted(object.Path()) + ": " + what);
     };
     if (!json.is_object()) {
         warn("a component is not a JSON object; skipped");
@@ -235,12 +299,27 @@ void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, const st
         warn("unknown component type " + Quoted(type) + "; skipped");
         return;
     }
-    Ref<Component> component = ComponentRegistry::Create(object, type);
+    Ref<Component> component;
+    if (placed) {
+        // On a placed template the n-th entry of a type sets the n-th component of it.
+        int n = 0;
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == type; });
+        if (it == seen.end())
+            seen.emplace_back(type, 1);
+        else
+            n = it->second++;
+        for (auto& c : object.Components())
+            if (!c->IsDestroyed() && ComponentRegistry::NameOf(*c) == type && n-- == 0) {
+                component = Ref<Component>(c);
+                break;
+            }
+    }
+    if (!component.IsSet()) component = ComponentRegistry::Create(object, type);
     if (!component.IsSet()) {
         warn("component " + Quoted(type) + " could not be created");
         return;
     }
-    Context context(*this, path, type);
+    Context context(*this, object, type);
     FieldPath fp;
     for (const auto& item : json.items()) {
         const std::string& key = item.key();
@@ -301,12 +380,12 @@ void ObjectBuilder::Resolve(const Pending& p) {
         return;
     }
     if (!p.value.is_string()) {
-        Log::Warning(p.where + ": a reference must be a path text or null");
+        Log::Warning(Where(p) + ": a reference must be a path text or null");
         return;
     }
     const std::string& text = p.value.get_ref<const std::string&>();
     auto notFound = [&](const char* why) {
-        Log::Warning(p.where + ": reference " + Quoted(text) + " " + why);
+        Log::Warning(Where(p) + ": reference " + Quoted(text) + " " + why);
     };
     if (text.starts_with("res:") || text.starts_with("data:")) {
         if (!ResolveAssetReference(text, field)) notFound("found no asset of the field's type");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/field_visitor.h"
@@ -31,25 +32,37 @@ public:
 
     const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return m_Roots; }
 
+    // Objects of one file nest at most this deep; deeper ones are not built.
+    static constexpr int kMaxDepth = 256;
+    // A template placing a template ...: at most this many at once.
+    static constexpr int kMaxTemplateNesting = 8;
+
 private:
     struct Pending {
         FieldRef field;
         nlohmann::ordered_json value;
-        std::string where;  // "object '/A', component 'X': field 'f'"
+        // Where it was read; the object's path is made only for a warning.
+        std::shared_ptr<SceneObject> object;
+        std::string component;
+        std::string field_path;
     };
     class Context;
 
-    void BuildInto(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
-    void ReadTransform(SceneObject& object, const nlohmann::ordered_json& json, bool rect,
-                       const std::string& path);
-    void AddComponent(SceneObject& object, const nlohmann::ordered_json& json, const std::string& path);
+    std::shared_ptr<SceneObject> Place(const nlohmann::ordered_json& ref, SceneObject* parent);
+    void BuildInto(SceneObject& object, const nlohmann::ordered_json& json, bool placed);
+    void ReadTransform(SceneObject& object, const nlohmann::ordered_json& json, bool rect);
+    void AddComponent(SceneObject& object, const nlohmann::ordered_json& json, bool placed,
+                      std::vector<std::pair<std::string, int>>& seen);
     void Resolve(const Pending& p);
     SceneObject* FindPath(std::string_view path) const;
+    std::string Where(const Pending& p) const;
 
     std::string m_Label;
     Factory m_Factory;
     std::vector<std::shared_ptr<SceneObject>> m_Roots;
     std::vector<Pending> m_Pending;
+    int m_Depth = 0;
+    bool m_DepthReported = false;
 };
 
 // Resolves a reference text outside any file: "res:Path" and "data:Path.ext";

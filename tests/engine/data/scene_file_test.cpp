@@ -1,5 +1,7 @@
 #include "engine/data/scene_file.h"
 
+#include <fstream>
+
 #include "data_fixture.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/lifecycle.h"
@@ -53,7 +55,31 @@ protected:
             if (r->Name() == name) return *r;
         throw std::runtime_error("no root " + name);
     }
+    engine::Scene Scratch() {
+        engine::Scene scene = engine::SceneManager::CreateScene("Scratch");
+        engine::SceneManager::SetActiveScene(scene);
+        return scene;
+    }
+    void WriteTemplate(const std::string& name, const std::string& json) {
+        std::ofstream(TempDir() / (name + ".template.json")) << json;
+    }
 };
+
+// `levels` objects each holding the next: {"name":"L","children":[{...}]}.
+std::string Nested(int levels) {
+    std::string open = R"({"name":"L","children":[)", text;
+    text.reserve(size_t(levels) * (open.size() + 2));
+    for (int i = 1; i < levels; ++i) text += open;
+    text += R"({"name":"L"})";
+    for (int i = 1; i < levels; ++i) text += "]}";
+    return text;
+}
+
+int Depth(const engine::SceneObject& o) {
+    int d = 1;
+    for (const engine::SceneObject* c = &o; !c->Children().empty(); c = c->Children()[0].get()) ++d;
+    return d;
+}
 
 TEST_F(SceneFileTest, BuildsObjectsFieldsAndReferences) {
     g_Awoken.clear();
@@ -133,6 +159,104 @@ TEST_F(SceneFileTest, MalformedTextBuildsNothing) {
     }
     EXPECT_FALSE(engine::data::LoadSceneFile(TIBBY_TEST_FIXTURES "/scenes/Absent.scene.json", scene));
     EXPECT_EQ(scene.RootCount(), 0);
+}
+
+TEST_F(SceneFileTest, PlacedTemplatesTakeTheObjectsOwnKeys) {
+    g_Awoken.clear();
+    engine::Scene scene = Scratch();
+    const char* text = R"({"objects": [
+      {"name": "Room", "children": [
+        {"template": "res:Prefabs/Coin", "name": "Gold", "active": false, "transform": {"position": [5, 0, 0]},
+         "components": [{"type": "test::Mover", "fields": {"speed": 9, "buddy": "/Room/Silver"}},
+                        {"type": "test::Panel", "fields": {"level": 4}}]},
+        {"template": "res:Prefabs/Coin", "name": "Silver", "children": [{"name": "Extra"}]},
+        {"template": "res:Prefabs/None", "name": "Lost"},
+        {"template": "Prefabs/Coin", "name": "Unmarked"}]},
+      {"name": "Hero", "components": [{"type": "test::Mover", "fields": {"buddy": "/Room/Gold/Shine"}}]}]})";
+    ASSERT_TRUE(engine::data::LoadSceneText(text, "scratch", scene));
+    for (auto& r : scene.GetRootObjects()) engine::Lifecycle::Awaken(*r);
+    ASSERT_EQ(scene.RootCount(), 2);
+
+    engine::SceneObject& room = Root("Room");
+    ASSERT_EQ(room.Children().size(), 4u);
+    engine::SceneObject& gold = *room.Children()[0];
+    engine::SceneObject& silver = *room.Children()[1];
+    EXPECT_EQ(gold.Name(), "Gold");
+    EXPECT_FALSE(gold.ActiveSelf());
+    EXPECT_EQ(gold.Tag(), "Pickup");  // the template's, untouched
+    EXPECT_EQ(gold.GetTransform().LocalPosition(), engine::Vector3(5, 0, 0));
+    auto movers = gold.GetComponents<Mover>();
+    ASSERT_EQ(movers.size(), 1u);  // fields set on the template's own component
+    EXPECT_EQ(movers[0]->speed, 9);
+    EXPECT_EQ(movers[0]->label, "coin");
+    EXPECT_EQ(movers[0]->buddy.Get(), &silver);
+    EXPECT_EQ(movers[0]->other.Get(), movers[0].Get());  // remapped into this copy
+    EXPECT_EQ(gold.GetComponent<Panel>()->level, 4);  // a type the template lacks is added
+
+    EXPECT_EQ(silver.Name(), "Silver");
+    EXPECT_TRUE(silver.ActiveInHierarchy());
+    EXPECT_EQ(silver.GetTransform().LocalPosition(), engine::Vector3(0, 1, 0));
+    ASSERT_EQ(silver.Children().size(), 2u);
+    EXPECT_EQ(silver.Children()[0]->Name(), "Shine");
+    EXPECT_EQ(silver.Children()[1]->Name(), "Extra");
+    EXPECT_EQ(silver.GetComponent<Mover>()->buddy.Get(), silver.Children()[0].get());
+
+    EXPECT_EQ(Root("Hero").GetComponent<Mover>()->buddy.Get(), gold.Children()[0].get());
+    // Woken with the scene: the active copy, never the inactive one.
+    EXPECT_EQ(g_Awoken, (std::vector<std::string>{"Silver:Mover", "Hero:Mover"}));
+
+    // A template that cannot be placed leaves a plain object with the error.
+    EXPECT_EQ(room.Children()[2]->Name(), "Lost");
+    EXPECT_EQ(room.Children()[2]->Components().size(), 1u);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "scratch: an object under '/Room': template 'res:Prefabs/None' not found"));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "'template' is not a \"res:\" path"));
+}
+
+TEST_F(SceneFileTest, TemplatesPlacingTemplatesStopAtLoopsAndDepth) {
+    engine::Resources::SetRoot(TempDir());
+    WriteTemplate("Bead", R"({"name": "Bead", "components": [{"type": "test::Panel", "fields": {"level": 3}}]})");
+    WriteTemplate("Chain", R"({"name": "Chain", "children": [{"template": "res:Bead"}, {"template": "res:Bead"}]})");
+    WriteTemplate("Loop", R"({"name": "Loop", "children": [{"template": "res:Loop"}]})");
+    WriteTemplate("Ping", R"({"name": "Ping", "children": [{"template": "res:Pong"}]})");
+    WriteTemplate("Pong", R"({"name": "Pong", "children": [{"template": "res:Ping"}]})");
+    for (int i = 0; i < 12; ++i)
+        WriteTemplate("T" + std::to_string(i), R"({"name": "T", "children": [{"template": "res:T)" +
+                                                   std::to_string(i + 1) + R"("}]})");
+    engine::Scene scene = Scratch();
+    ASSERT_TRUE(engine::data::LoadSceneText(
+        R"({"objects": [{"template": "res:Chain"}, {"template": "res:Loop"}, {"template": "res:Ping"},
+                        {"template": "res:T0"}]})",
+        "scratch", scene));
+    ASSERT_EQ(scene.RootCount(), 4);  // prototypes stay out of the scene
+    engine::SceneObject& chain = Root("Chain");
+    ASSERT_EQ(chain.Children().size(), 2u);
+    EXPECT_EQ(chain.Children()[1]->Name(), "Bead");
+    EXPECT_EQ(chain.Children()[1]->GetComponent<Panel>()->level, 3);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Template 'Loop': an object under '/Loop': template 'res:Loop' places itself"));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "template 'res:Ping' places itself"));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "templates nest deeper than 8 at 'res:T8'"));
+    EXPECT_EQ(Depth(Root("T")), 9);
+}
+
+TEST_F(SceneFileTest, DeepNestingIsCutWithAnErrorNamingTheFile) {
+    engine::Scene scene = Scratch();
+    for (int levels : {256, 8000, 10000}) {
+        log().Clear();
+        std::string text = R"({"objects": [)" + Nested(levels) + "]}";
+        ASSERT_TRUE(engine::data::LoadSceneText(text, "deep.scene.json", scene));
+        auto roots = scene.GetRootObjects();
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(Depth(*roots[0]), 256);
+        EXPECT_EQ(log().Contains(engine::LogType::Error, "deep.scene.json: objects nest deeper than 256 levels"),
+                  levels > 256);
+        engine::DestroyImmediate(*roots[0]);
+    }
+    engine::Resources::SetRoot(TempDir());
+    WriteTemplate("Deep", Nested(300));
+    auto deep = engine::Resources::Load<engine::Template>("Deep");
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(Depth(deep->Root()), 256);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Template 'Deep': objects nest deeper than 256 levels"));
 }
 
 TEST(ShippedScenes, FirstBuildSceneHasTheMainCameraAtItsPlace) {
