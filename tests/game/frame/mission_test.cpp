@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/scene.h"
+#include "framework/audio/audio_controller_base.h"
+#include "framework/audio/playing_sound.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
@@ -58,11 +62,24 @@ private:
     }
 };
 
+// Speaks when it starts.
+class VoiceStep : public MissionBase {
+public:
+    void Mission() override { m_Voice = Zell::Audio::AudioControllerBase::PlayVoice("Hello"); }
+    void Finish() { End(); }
+    const std::shared_ptr<Zell::Audio::PlayingSound>& Voice() const { return m_Voice; }
+};
+
 class MissionTest : public zelltest::RuntimeTest {
 protected:
     void Configure(engine::RuntimeOptions& options) override {
         RuntimeTest::Configure(options);
-        options.buildList = std::vector<std::string>{"Quest", "MainMenu", "Map"};
+        options.buildList = viaStartScene ? std::vector<std::string>{"InitScene", "Quest", "MainMenu", "Map"}
+                                          : std::vector<std::string>{"Quest", "MainMenu", "Map"};
+        options.systemLanguage = engine::SystemLanguage::English;
+        auto dir = root / "Resources" / "Sounds" / "MultiLanguage" / "English";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "Hello.clip.json") << R"({"name": "Hello", "length": 5})";
     }
 
     // A controller over inactive steps made by `add` (called once per step name).
@@ -80,8 +97,14 @@ protected:
         b.Register();
         engine::SceneRegistry::Register("MainMenu", [](engine::Scene&) {});
         engine::SceneRegistry::Register("Map", [](engine::Scene&) {});
+        if (viaStartScene) {
+            // The start-up hand-over installs the sound storage.
+            WriteSettings(R"({"first_scene_name": "Quest"})");
+            engine::SceneRegistry::Register("InitScene", [](engine::Scene&) {});
+        }
         runtime().Start();
-        ASSERT_TRUE(RunUntil([] { return MissionController::Instance && MissionController::Instance->HasStarted(); }, 1));
+        ASSERT_TRUE(RunUntil(
+            [] { return MissionController::Instance && MissionController::Instance->HasStarted(); }, 10));
     }
 
     template <class Step>
@@ -94,6 +117,8 @@ protected:
         return RunUntil(
             [&] { return !Zell::SceneManagement::SceneLoaderBase::IsLoadingLevel() && Active() == scene; }, 10);
     }
+    bool viaStartScene = false;
+
     std::vector<std::string> ChainLines() {
         std::vector<std::string> out;
         for (auto& line : Messages(LogType::Log))
@@ -165,6 +190,27 @@ TEST_F(MissionTest, HintTimerRestartsOnReloadAndEndsWithTheStep) {
     h0->Finish();
     RunFor(3.0f);
     EXPECT_EQ(h0->hints, 1);
+}
+
+class MissionVoiceTest : public MissionTest {
+protected:
+    void SetUp() override {
+        viaStartScene = true;
+        MissionTest::SetUp();
+    }
+};
+
+TEST_F(MissionVoiceTest, EndCutsTheVoiceMidSentence) {
+    StartQuest<VoiceStep>({"V0", "V1"});
+    auto v0 = StepOf<VoiceStep>("V0");
+    ASSERT_TRUE(v0);
+    RunFor(1);
+    ASSERT_TRUE(v0->Voice() && v0->Voice()->IsPlaying());
+    v0->Finish();
+    EXPECT_FALSE(v0->Voice()->IsPlaying());
+    EXPECT_TRUE(v0->Voice());  // the handle is kept
+    auto v1 = StepOf<VoiceStep>("V1");
+    ASSERT_TRUE(v1->Voice());
 }
 
 TEST_F(MissionTest, GetMissionMatchesTheExactType) {
