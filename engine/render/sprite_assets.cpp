@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/pixel_font.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/render/vector_sprite.h"
@@ -32,6 +33,25 @@ bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>& out) {
 std::string StemOf(const std::string& resourcePath) {
     const auto slash = resourcePath.rfind('/');
     return slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+}
+
+// Missing art: a box in the name's colour inside the magenta edge, with the
+// name written in it, so a screen of placeholders still says what is where.
+std::shared_ptr<Object> Placeholder(const std::string& name) {
+    Ref<Sprite> sprite = Sprite::CreatePlaceholder(name);
+    Texture2D& texture = *sprite->GetTexture();
+    raster::Surface s = texture.Surface();
+    const Color32 edge(255, 0, 255, 255), fill(Sprite::PlaceholderColor(name));
+    int border = 0;
+    while (border < s.width / 2 && s.Row(s.height / 2)[border] == edge) ++border;
+    for (int y = border; y < s.height - border; ++y)
+        for (int x = border; x < s.width - border; ++x) s.Row(y)[x] = fill;
+    const bool light = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b > 127.5f;
+    const Color32 ink = light ? Color32(0, 0, 0, 255) : Color32(255, 255, 255, 255);
+    const int inset = border + 2;
+    pixel_font::DrawCentred(s, inset, inset, s.width - 2 * inset, s.height - 2 * inset, name, ink);
+    texture.Apply(false);
+    return sprite.Shared();
 }
 
 struct Meta {
@@ -97,13 +117,13 @@ std::shared_ptr<Object> LoadPicture(const fs::path& file, const std::string& pat
     std::vector<std::uint8_t> bytes;
     if (!ReadBytes(file, bytes)) {
         Log::Error("Sprite '" + path + "' cannot be read from " + file.string());
-        return Sprite::CreatePlaceholder(name).Shared();
+        return Placeholder(name);
     }
     auto texture = std::make_shared<Texture2D>(1, 1);
     texture->SetName(name);
     if (!texture->LoadImage(bytes)) {
         Log::Error("Sprite '" + path + "': " + file.string() + " is no picture; a placeholder stands in");
-        return Sprite::CreatePlaceholder(name).Shared();
+        return Placeholder(name);
     }
     const Meta meta = ReadMeta(file, path);
     texture->SetFilterMode(meta.filter);
@@ -147,7 +167,7 @@ std::shared_ptr<Object> TextureOfSprite(const std::shared_ptr<Object>& asset) {
 // Missing sprite art referenced from data: a placeholder named after the file stem.
 std::shared_ptr<Object> MissingSprite(const std::string& path) {
     if (path.empty()) return nullptr;
-    return Sprite::CreatePlaceholder(StemOf(path)).Shared();
+    return Placeholder(StemOf(path));
 }
 
 const int kLoaders = [] {
