@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/clip.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
@@ -35,6 +36,9 @@ void AnimationEventHandler::Fields(engine::FieldVisitor& v) {
 // a run-wide "done" flag left later characters' clips unrouted.
 void AnimationEventHandler::Start() {
     if (!m_Animator) return;
+    if (&m_Animator->GetSceneObject() != &GetSceneObject())
+        engine::Log::Warning("AnimationEventHandler on '" + Name() + "': its animator is on '" + m_Animator->Name() +
+                             "', whose clip events reach only components beside that animator");
     for (const auto& clip : m_Animator->Clips()) {
         if (!clip) continue;
         std::vector<engine::anim::AnimationEvent> events = clip->Events();

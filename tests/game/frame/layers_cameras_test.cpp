@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/material.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/frame/camera_controller.h"
@@ -85,6 +86,19 @@ TEST_F(LayerControllerTest, ColourReachesSpritesOnly) {
     LayerController::ChangeColor(*toy, engine::Color{1, 0, 0, 1});
     for (auto& r : m_Parts) EXPECT_EQ(r->Color(), (engine::Color{1, 0, 0, 1}));
     EXPECT_EQ(line->StartColor(), before);
+}
+
+TEST_F(LayerControllerTest, ColourTweenRunsOnEachRenderersOwnMaterial) {
+    auto toy = Toy();
+    LayerController::DoColor(*toy, engine::Color{0, 0, 1, 1}, 0.5f);
+    RunFor(0.25f);
+    const engine::Color half = m_Parts[0]->GetMaterial()->Color();
+    EXPECT_GT(half.b, 0.99f);
+    EXPECT_LT(half.r, 0.99f);
+    EXPECT_GT(half.r, 0.01f);
+    RunFor(0.3f);
+    for (auto& r : m_Parts) EXPECT_EQ(r->GetMaterial()->Color(), (engine::Color{0, 0, 1, 1}));
+    EXPECT_NE(m_Parts[0]->GetMaterial().Get(), m_Parts[1]->GetMaterial().Get());
 }
 
 TEST_F(LayerControllerTest, ObjectWithoutRenderersFailsTheReadersAndIgnoresSetters) {
