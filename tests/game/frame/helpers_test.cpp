@@ -10,6 +10,8 @@
 #include "engine/core/time.h"
 #include "engine/physics2d/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tween/ease.h"
 #include "engine/ui/scroll_view.h"
 #include "game/frame/coroutine_extensions.h"
@@ -228,6 +230,30 @@ TEST_F(HelpersTest, HitTestNeedsATouchNoUiAndTheTopColliderUnlessAll) {
     EXPECT_FALSE(probe->answers.front());
     EXPECT_TRUE(Extensions::IsHitType<Target>({0, 0, 0}));
     EXPECT_FALSE(Extensions::IsHitType<Probe>({0, 0, 0}));
+}
+
+TEST_F(HelpersTest, CheckBordersPullsASpriteIntoTheView) {
+    auto cam = SceneObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform().SetPosition({0, 0, -10});
+    cam->AddComponent<engine::Camera>();  // size 5 at 16:9: x within +-8.889, y within +-5
+    auto o = SceneObject::Create("Sprite");
+    auto sprite = o->AddComponent<engine::SpriteRenderer>();
+    sprite->SetSprite(engine::Sprite::CreatePlaceholder("Box", 200, 100));  // 2 x 1 units
+    struct Case {
+        Vector3 at, expected;
+    };
+    const float right = 8.8888889f;
+    for (Case c : std::vector<Case>{{{0, 0, 3}, {0, 0, 3}},
+                                    {{-9, 0, 3}, {-right + 1, 0, 3}},
+                                    {{20, 6, 0}, {right - 1, 4.5f, 0}},
+                                    {{0, -5, 0}, {0, -4.5f, 0}}}) {
+        o->GetTransform().SetPosition(c.at);
+        const Vector3 got = Extensions::CheckBorders(*sprite);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-3f) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(got.y, c.expected.y, 1e-3f) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(got.z, c.expected.z);
+    }
 }
 
 TEST_F(HelpersTest, ShuffledViewsAreLazyPermutations) {
