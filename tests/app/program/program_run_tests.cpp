@@ -113,7 +113,8 @@ TEST(Program, WithoutADisplayRunsHeadlessAndSaysSo) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("tibbystar: random seed 7"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no DISPLAY or WAYLAND_DISPLAY; running headless"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("sound"), std::string::npos) << "headless opens no sound device\n" << run.output;
+    for (const char* line : {"tibbystar: sound on", "tibbystar: no sound"})
+        EXPECT_EQ(run.output.find(line), std::string::npos) << "headless opens no sound device\n" << run.output;
 }
 
 TEST(Program, RefusesToStartWithoutItsData) {
@@ -149,6 +150,13 @@ TEST(Program, ATerminatedRunNamesTheSceneItEndedIn) {
     const std::string last = LastLine(run.output);
     EXPECT_NE(last.find("ending in scene '"), std::string::npos) << run.output;
     EXPECT_EQ(last.find("ending in scene ''"), std::string::npos) << run.output;
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRunWithTheReason) {
+    const Finished run = RunProgram({"--seconds", "0.1", "--screenshot", "/dev/full"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot write the screenshot /dev/full: No space left on device"), std::string::npos)
+        << run.output;
 }
 
 TEST(Program, HelpListsTheOptions) {
