@@ -1,4 +1,4 @@
-# Debian packages the build needs; sourced by scripts/test, scripts/run and scripts/bench.
+# Debian packages the build needs, and the configure and build steps the scripts share.
 TIBBY_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev libpng-dev libstb-dev
   libcurl4-openssl-dev libbox2d-dev libsdl2-dev libzip-dev libcpp-httplib-dev libvorbis-dev"
@@ -27,6 +27,7 @@ tibby_configure() {
   local build="$1"; shift
   local log
   log="$(mktemp)"
+  [ -f "$build/CMakeCache.txt" ] || echo "configuring ${build#"$root"/} ..." >&2
   if ! cmake -S "$root" -B "$build" -G Ninja "$@" >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
