@@ -50,17 +50,22 @@ bool ParseSeed(const std::string& text, std::uint32_t& out) {
 
 std::string UsageText() {
     return "usage: tibbystar [options]\n"
-           "  --data DIR         the game's data folder (scenes/, Resources/); default: the source tree's data/\n"
-           "  --headless         no window, no sound (the default when neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+           "  --data DIR         the game's data folder (scenes/, Resources/); default: the source tree's "
+           "data/\n"
+           "  --headless         no window, no sound (the default when neither DISPLAY nor WAYLAND_DISPLAY "
+           "is set)\n"
            "  --window           open the window even without DISPLAY or WAYLAND_DISPLAY\n"
-           "  --seconds N        stop after N seconds of real time (default: until the game quits or Ctrl+C)\n"
+           "  --seconds N        stop after N seconds of real time (default: until the game quits or "
+           "Ctrl+C)\n"
            "  --size WxH         screen size in pixels, 16 to 8192 each (default 1280x720)\n"
            "  --screenshot FILE  write the last composed screen as a PNG when the run ends\n"
            "  --seed N           seed of the random generator, 0 to 4294967295 (default: from the clock)\n"
            "  --save-dir DIR     folder of the save file and other kept data\n"
-           "                     (default: $XDG_DATA_HOME/com.tibbystar.game, else ~/.local/share/com.tibbystar.game)\n"
+           "                     (default: $XDG_DATA_HOME/com.tibbystar.game, else "
+           "~/.local/share/com.tibbystar.game)\n"
            "  --cache-dir DIR    cache folder\n"
-           "                     (default: $XDG_CACHE_HOME/com.tibbystar.game, else ~/.cache/com.tibbystar.game)\n"
+           "                     (default: $XDG_CACHE_HOME/com.tibbystar.game, else "
+           "~/.cache/com.tibbystar.game)\n"
            "  --open-urls        hand addresses the game opens to xdg-open (default: only logged)\n"
            "  --help, -h         print this text\n"
            "The log goes to stderr.\n";
@@ -96,7 +101,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
              return ParseSeed(v, s) && (o.seed = s, true);
          }},
         {"--save-dir", "a folder", [&](const std::string& v) { return !v.empty() && (o.saveDir = v, true); }},
-        {"--cache-dir", "a folder", [&](const std::string& v) { return !v.empty() && (o.cacheDir = v, true); }},
+        {"--cache-dir", "a folder",
+         [&](const std::string& v) { return !v.empty() && (o.cacheDir = v, true); }},
     };
     const std::pair<const char*, bool*> flags[] = {
         {"--headless", &o.headless}, {"--window", &o.window}, {"--open-urls", &o.openUrls},

@@ -61,7 +61,8 @@ bool WriteScreenshot(const std::string& path) {
 }
 
 std::uint32_t SeedFromClock() {
-    const auto ticks = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
 }
 
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
                       (args.seed ? "" : " (from the clock; --seed repeats it)"));
     engine::Runtime runtime(options);
     if (engine::SceneManager::SceneCountInBuild() == 0)
-        return Refuse("cannot start: the build list " + (options.dataRoot / "scenes" / "build.json").string() +
-                      " names no scene");
+        return Refuse("cannot start: the build list " +
+                      (options.dataRoot / "scenes" / "build.json").string() + " names no scene");
     std::unique_ptr<GameWindow> window;
     if (wantWindow)
         window = GameWindow::Open(options.screen.width, options.screen.height);
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
-                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene + "'");
+                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
+                      "'");
     int status = 0;
     if (!args.screenshot.empty() && !WriteScreenshot(args.screenshot)) status = 1;
     // A timed run ends the way a player closing the game would.

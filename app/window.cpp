@@ -240,7 +240,8 @@ bool GameWindow::Present() {
     if (!view.Valid()) return false;
     auto& m = *m_Impl;
     const size_t count = static_cast<size_t>(view.width) * view.height;
-    if (!m.exposed && m.shown.size() == count && std::memcmp(view.pixels, m.shown.data(), count * sizeof(engine::Color32)) == 0)
+    if (!m.exposed && m.shown.size() == count &&
+        std::memcmp(view.pixels, m.shown.data(), count * sizeof(engine::Color32)) == 0)
         return false;
     m.shown.assign(view.pixels, view.pixels + count);
     m.exposed = false;

@@ -1,5 +1,3 @@
-#include "app/command_line.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/command_line.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -50,9 +49,9 @@ TEST(CommandLine, RefusesBadValuesWithAReason) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    const CommandLine line = ParseCommandLine({"--data", "/d", "--headless", "--seconds", "2.5", "--size=640x480",
-                                               "--screenshot", "out.png", "--seed", "4294967295", "--save-dir",
-                                               "/s", "--cache-dir=/c", "--open-urls"});
+    const CommandLine line = ParseCommandLine(
+        {"--data", "/d", "--headless", "--seconds", "2.5", "--size=640x480", "--screenshot", "out.png",
+         "--seed", "4294967295", "--save-dir", "/s", "--cache-dir=/c", "--open-urls"});
     ASSERT_TRUE(line.Ok()) << line.error;
     const ProgramOptions& o = line.options;
     EXPECT_EQ(o.dataRoot, "/d");
@@ -78,8 +77,8 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = UsageText();
-    for (const char* flag : {"--data", "--headless", "--window", "--seconds", "--size", "--screenshot", "--seed",
-                             "--save-dir", "--cache-dir", "--open-urls", "--help"})
+    for (const char* flag : {"--data", "--headless", "--window", "--seconds", "--size", "--screenshot",
+                             "--seed", "--save-dir", "--cache-dir", "--open-urls", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 
@@ -93,8 +92,9 @@ TEST(CommandLine, WindowOnlyWithADisplayUnlessForced) {
         const char* wayland;
         bool wants;
     } cases[] = {
-        {&plain, nullptr, nullptr, false}, {&plain, "", "", false},          {&plain, ":0", nullptr, true},
-        {&plain, nullptr, "wayland-0", true}, {&headless, ":0", nullptr, false}, {&window, nullptr, nullptr, true},
+        {&plain, nullptr, nullptr, false}, {&plain, "", "", false},
+        {&plain, ":0", nullptr, true},     {&plain, nullptr, "wayland-0", true},
+        {&headless, ":0", nullptr, false}, {&window, nullptr, nullptr, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WantsWindow(*c.options, c.display, c.wayland), c.wants)
@@ -104,14 +104,17 @@ TEST(CommandLine, WindowOnlyWithADisplayUnlessForced) {
 TEST(CommandLine, ChecksTheScreenshotFolderAndTheDataFolder) {
     const fs::path dir = test::MakeTempDir("command-line");
     EXPECT_EQ(CheckWritableFile((dir / "shot.png").string()), "");
-    EXPECT_NE(CheckWritableFile((dir / "none" / "shot.png").string()).find("does not exist"), std::string::npos);
+    EXPECT_NE(CheckWritableFile((dir / "none" / "shot.png").string()).find("does not exist"),
+              std::string::npos);
     EXPECT_NE(CheckWritableFile(dir.string()).find("is a folder"), std::string::npos);
     std::ofstream((dir / "file")).put('x');
-    EXPECT_NE(CheckWritableFile((dir / "file" / "shot.png").string()).find("is not a folder"), std::string::npos);
+    EXPECT_NE(CheckWritableFile((dir / "file" / "shot.png").string()).find("is not a folder"),
+              std::string::npos);
     if (geteuid() != 0) {  // root writes anywhere
         fs::create_directories(dir / "locked");
         chmod((dir / "locked").c_str(), 0500);
-        EXPECT_NE(CheckWritableFile((dir / "locked" / "shot.png").string()).find("ermission"), std::string::npos);
+        EXPECT_NE(CheckWritableFile((dir / "locked" / "shot.png").string()).find("ermission"),
+                  std::string::npos);
         chmod((dir / "locked").c_str(), 0700);
     }
 

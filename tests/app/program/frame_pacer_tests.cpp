@@ -1,8 +1,8 @@
-#include "app/frame_pacer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "app/frame_pacer.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ TEST(FramePacer, TrustsVsyncOnlyWhenPresentsWait) {
         FramePacer pacer(kPeriod, true, kPeriod);
         double now = 0;
         // Presents that return at once: after the probe, the clock paces.
-        for (int i = 0; i < FramePacer::kProbeFrames - 1; ++i) EXPECT_EQ(pacer.AfterFrame(now += 0.001, true), 0);
+        for (int i = 0; i < FramePacer::kProbeFrames - 1; ++i)
+            EXPECT_EQ(pacer.AfterFrame(now += 0.001, true), 0);
         const double wait = pacer.AfterFrame(now += 0.001, true);
         EXPECT_GT(wait, 0);
         now += wait;

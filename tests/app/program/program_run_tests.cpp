@@ -112,9 +112,11 @@ TEST(Program, WithoutADisplayRunsHeadlessAndSaysSo) {
     const Finished run = RunProgram({"--seconds", "0", "--seed", "7"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("tibbystar: random seed 7"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("no DISPLAY or WAYLAND_DISPLAY; running headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no DISPLAY or WAYLAND_DISPLAY; running headless"), std::string::npos)
+        << run.output;
     for (const char* line : {"tibbystar: sound on", "tibbystar: no sound"})
-        EXPECT_EQ(run.output.find(line), std::string::npos) << "headless opens no sound device\n" << run.output;
+        EXPECT_EQ(run.output.find(line), std::string::npos) << "headless opens no sound device\n"
+                                                            << run.output;
 }
 
 TEST(Program, RefusesToStartWithoutItsData) {
@@ -125,7 +127,8 @@ TEST(Program, RefusesToStartWithoutItsData) {
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
-        {{"--data", (dir / "none").string()}, "the data folder " + (dir / "none").string() + " does not exist"},
+        {{"--data", (dir / "none").string()},
+         "the data folder " + (dir / "none").string() + " does not exist"},
         {{"--data", dir.string()}, "the data folder " + dir.string() + " has no scenes/build.json"},
         {{"--data", (dir / "empty").string()}, "scenes/build.json names no scene"},
         {{"--screenshot", (dir / "none" / "shot.png").string()},
@@ -155,7 +158,8 @@ TEST(Program, ATerminatedRunNamesTheSceneItEndedIn) {
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRunWithTheReason) {
     const Finished run = RunProgram({"--seconds", "0.1", "--screenshot", "/dev/full"});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("cannot write the screenshot /dev/full: No space left on device"), std::string::npos)
+    EXPECT_NE(run.output.find("cannot write the screenshot /dev/full: No space left on device"),
+              std::string::npos)
         << run.output;
 }
 

@@ -1,8 +1,7 @@
-#include "app/window_events.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/window_events.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/hook_recorder.h"
 
