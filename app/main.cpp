@@ -1,12 +1,11 @@
-// tibbystar: the desktop program.
+// tibbystar: the desktop program (`tibbystar --help` lists the options).
 //
-//   tibbystar [--data DIR] [--headless] [--seconds N] [--size WxH] [--screenshot FILE] [--open-urls]
-//
-// Runs the game on the real clock, one frame about every 1/60 s, until N
-// seconds have passed (or the game quits, or Ctrl+C asks it to). In a window
-// it also plays the game's sound (silent without a sound device) and shows
-// full-screen adverts as a test screen.
+// Runs the game on the real clock until N seconds have passed, the game
+// quits, the window is closed or Ctrl+C asks it to. In a window it also plays
+// the game's sound (silent without a sound device) and shows full-screen
+// adverts as a test screen; without a display it runs headless.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/frame_pacer.h"
 #include "app/sound.h"
 #include "app/window.h"
+#include "app/window_events.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
@@ -37,129 +39,147 @@ void OnSignal(int) {
     g_Interrupted = true;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: tibbystar [--data DIR] [--headless] [--seconds N] [--size WxH] [--screenshot FILE] "
-                 "[--open-urls]\n");
-}
-
-// Writes the screen as a PNG; false (logged) when it cannot.
+// Writes the screen as a PNG; false (logged with the reason) when it cannot.
 bool WriteScreenshot(const std::string& path) {
     auto shot = engine::Screenshot::CaptureScreen();
     auto png = shot ? shot->EncodeToPNG() : std::vector<std::uint8_t>();
+    if (png.empty()) {
+        engine::Log::Error("tibbystar: cannot write the screenshot " + path + ": no screen was composed");
+        return false;
+    }
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (png.empty() || !file) {
-        engine::Log::Error("tibbystar: cannot write the screenshot " + path);
+    file.close();
+    if (!file) {
+        const std::string reason = errno ? std::strerror(errno) : "write failed";
+        engine::Log::Error("tibbystar: cannot write the screenshot " + path + ": " + reason);
         return false;
     }
     engine::Log::Info("tibbystar: screenshot written to " + path);
     return true;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
-    char* end = nullptr;
-    long w = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end != 'x') return false;
-    char* end2 = nullptr;
-    long h = std::strtol(end + 1, &end2, 10);
-    if (!end2 || *end2 != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
+std::uint32_t SeedFromClock() {
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
+}
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "tibbystar: %s\n", message.c_str());
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.Ok()) {
+        std::fprintf(stderr, "tibbystar: %s (tibbystar --help lists the options)\n", line.error.c_str());
+        return 2;
+    }
+    const ProgramOptions& args = line.options;
+    if (args.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+
     engine::RuntimeOptions options;
-    options.dataRoot = TIBBY_DATA_DIR;
+    options.dataRoot = args.dataRoot.empty() ? std::string(TIBBY_DATA_DIR) : args.dataRoot;
     options.persistentStore = true;
     options.appIdentifier = "com.tibbystar.game";
     if (const char* lang = std::getenv("LANG")) options.culture = engine::Culture::FromLocale(lang).Name();
-    bool headless = false;
-    double seconds = -1;  // until the game quits
-    std::string screenshot;
-
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--data" && i + 1 < argc) {
-            options.dataRoot = argv[++i];
-        } else if (arg == "--headless") {
-            headless = true;
-        } else if (arg == "--seconds" && i + 1 < argc) {
-            char* end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (!end || *end != '\0' || !(seconds >= 0)) {
-                std::fprintf(stderr, "tibbystar: --seconds needs a number of seconds\n");
-                return 2;
-            }
-        } else if (arg == "--size" && i + 1 < argc) {
-            if (!ParseSize(argv[++i], options.screen.width, options.screen.height)) {
-                std::fprintf(stderr, "tibbystar: --size needs WIDTHxHEIGHT (16 to 8192 each)\n");
-                return 2;
-            }
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (arg == "--open-urls") {
-            options.openUrls = true;
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "tibbystar: unknown argument '%s'\n", arg.c_str());
-            Usage();
-            return 2;
-        }
-    }
+    options.screen.width = args.width;
+    options.screen.height = args.height;
+    options.persistentDataPath = args.saveDir;
+    options.temporaryCachePath = args.cacheDir;
+    options.openUrls = args.openUrls;
+    options.seed = args.seed ? *args.seed : SeedFromClock();
     options.headless = true;
+
+    if (const std::string missing = CheckDataFolder(options.dataRoot.string()); !missing.empty())
+        return Refuse("cannot start: " + missing + " (--data DIR names another)");
+    if (!args.screenshot.empty())
+        if (const std::string reason = CheckWritableFile(args.screenshot); !reason.empty())
+            return Refuse("cannot write the screenshot " + args.screenshot + ": " + reason);
+    const bool wantWindow = WantsWindow(args, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    engine::Log::Info("tibbystar: random seed " + std::to_string(options.seed) +
+                      (args.seed ? "" : " (from the clock; --seed repeats it)"));
     engine::Runtime runtime(options);
+    if (engine::SceneManager::SceneCountInBuild() == 0)
+        return Refuse("cannot start: the build list " +
+                      (options.dataRoot / "scenes" / "build.json").string() + " names no scene");
     std::unique_ptr<GameWindow> window;
-    if (!headless) window = GameWindow::Open(options.screen.width, options.screen.height);
+    if (wantWindow)
+        window = GameWindow::Open(options.screen.width, options.screen.height);
+    else
+        engine::Log::Info(args.headless ? "tibbystar: running headless (--headless)"
+                                        : "tibbystar: no DISPLAY or WAYLAND_DISPLAY; running headless");
     std::unique_ptr<SoundOutput> sound;
     if (window) {
         engine::SoftwareRenderer::SetScreenWanted(true);
+        window->ConnectClipboard();
         sound = SoundOutput::Open();
         // Full-screen adverts show as a test screen for a few seconds.
         engine::ads::TestScreen::SetSeconds(3.0f);
     }
     // Headless, the screen is composed only when something reads it.
-    if (!screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
+    if (!args.screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
     runtime.Start();
-    engine::Log::Info("tibbystar: running scene '" + engine::SceneManager::ActiveScene().Name() + "'");
+    std::string scene = engine::SceneManager::ActiveScene().Name();
+    engine::Log::Info("tibbystar: running scene '" + scene + "'");
 
     using Clock = std::chrono::steady_clock;
-    const auto framePace = std::chrono::microseconds(16667);
+    const auto start = Clock::now();
+    auto since = [start](Clock::time_point t) { return std::chrono::duration<double>(t - start).count(); };
+    ApplicationEvents appEvents(runtime);
+    FramePacer pacer(1.0 / 60.0, window && window->VsyncOffered(), window ? window->RefreshPeriod() : 0);
+    if (window)
+        engine::Log::Info(pacer.PacedByVsync() ? "tibbystar: frames paced by the display's vsync"
+                                               : "tibbystar: frames paced by the clock");
     auto last = Clock::now();
-    bool quitAsked = false;
+    auto askQuit = [&] {
+        if (runtime.IsQuitting()) return;
+        engine::Log::Info("tibbystar: interrupted, quitting");
+        runtime.Quit();
+    };
+    bool pauseDelivered = false;
     while (!runtime.HasQuit()) {
-        if (seconds >= 0 && engine::Time::RealSinceStartup() >= seconds) break;
-        if (g_Interrupted && !quitAsked) {
-            quitAsked = true;
-            runtime.Quit();
-        }
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
+        if (args.seconds && since(Clock::now()) >= *args.seconds) break;
+        if (g_Interrupted) askQuit();
+        if (window) window->PumpEvents([&](WindowSignal s) { appEvents.Apply(s); });
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
-        if (window && !window->PumpEvents() && !quitAsked) {
-            quitAsked = true;
-            runtime.Quit();
+        // A minimised game stops as a phone's does: one frame delivers the
+        // pause, then only events are read until the window comes back.
+        if (window && appEvents.Paused() && pauseDelivered && !runtime.IsQuitting()) {
+            window->WaitForEvent(100);
+            continue;
         }
-        runtime.Step(dt);
-        if (window) window->Present();
-        if (sound) sound->Feed(engine::Time::UnscaledDelta());
-        auto next = now + framePace;
-        if (Clock::now() < next) std::this_thread::sleep_until(next);
+        pauseDelivered = appEvents.Paused();
+        const std::string before = engine::SceneManager::ActiveScene().Name();
+        runtime.Step(static_cast<float>(elapsed));
+        // The quit frame unloads every scene; the run ended in the one before it.
+        scene = runtime.HasQuit() ? before : engine::SceneManager::ActiveScene().Name();
+        const bool presented = window && window->Present();
+        // The device plays in real time, whatever the frame delta was clamped to.
+        if (sound) sound->Feed(elapsed);
+        const double wait = pacer.AfterFrame(since(Clock::now()), presented);
+        if (pacer.TakeVsyncDropped())
+            engine::Log::Info("tibbystar: presents do not wait for vsync; frames paced by the clock");
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
-                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" +
-                      engine::SceneManager::ActiveScene().Name() + "'");
+                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
+                      "'");
     int status = 0;
-    if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
+    if (!args.screenshot.empty() && !WriteScreenshot(args.screenshot)) status = 1;
     // A timed run ends the way a player closing the game would.
     if (!runtime.HasQuit()) {
         runtime.Quit();

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,16 +55,17 @@ SoundOutput::~SoundOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SoundOutput::Feed(float seconds) {
+void SoundOutput::Feed(double seconds) {
     Impl& m = *m_Impl;
     if (!(seconds > 0)) return;
-    m.owed += static_cast<double>(seconds) * m.frequency;
-    const int frames = static_cast<int>(m.owed);
+    m.owed += seconds * m.frequency;
+    int frames = static_cast<int>(m.owed);
     m.owed -= frames;
-    if (frames <= 0) return;
-    // A stalled loop must not build up latency: beyond a fifth of a second queued, the frame is dropped.
+    // A stalled loop must not build up latency: at most a fifth of a second stays queued.
     const Uint32 bytesPerFrame = static_cast<Uint32>(m.channels) * sizeof(std::int16_t);
-    if (SDL_GetQueuedAudioSize(m.device) > static_cast<Uint32>(m.frequency / 5) * bytesPerFrame) return;
+    const int queued = static_cast<int>(SDL_GetQueuedAudioSize(m.device) / bytesPerFrame);
+    frames = std::min(frames, m.frequency / 5 - queued);
+    if (frames <= 0) return;
     m.buffer.resize(static_cast<std::size_t>(frames) * m.channels);
     engine::audio::Mix(m.buffer.data(), frames, m.channels, m.frequency);
     if (SDL_QueueAudio(m.device, m.buffer.data(),

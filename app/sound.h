@@ -11,8 +11,8 @@ public:
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    // Mixes and queues the output of `seconds` of play (the frame just stepped).
-    void Feed(float seconds);
+    // Mixes and queues `seconds` of output: the real time the frame took.
+    void Feed(double seconds);
 
 private:
     SoundOutput() = default;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/app/app.h"
 #include "engine/base/log.h"
+#include "engine/base/main_thread.h"
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
 #include "engine/render/render_texture.h"
@@ -19,7 +23,11 @@ struct GameWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rows;
+    bool vsync = false;
+    double refreshPeriod = 1.0 / 60.0;
+    // What the window shows now, engine rows; a present with the same pixels is skipped.
+    std::vector<engine::Color32> shown;
+    bool exposed = true;  // the window needs its pixels again
     // SDL finger ids -> touch ids: each new finger takes the lowest free id, so
     // the first finger down is touch 0 (the one the mouse stands for).
     std::vector<std::pair<SDL_FingerID, int>> fingers;
@@ -94,7 +102,16 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height) {
     m.height = height;
     m.window =
         SDL_CreateWindow("Tibby Star", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    if (m.window) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (m.window) {
+        m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    }
+    SDL_RendererInfo info{};
+    if (m.renderer && SDL_GetRendererInfo(m.renderer, &info) == 0)
+        m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    if (m.window && SDL_GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0)
+        m.refreshPeriod = 1.0 / mode.refresh_rate;
     if (m.renderer)
         m.texture =
             SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -118,8 +135,7 @@ GameWindow::~GameWindow() {
     SDL_Quit();
 }
 
-bool GameWindow::PumpEvents() {
-    bool open = true;
+void GameWindow::PumpEvents(const std::function<void(WindowSignal)>& onSignal) {
     const float h = static_cast<float>(m_Impl->height);
     // An advert on the screen takes the pointer: presses and moves are held back, releases
     // still end what began before it.
@@ -129,10 +145,12 @@ bool GameWindow::PumpEvents() {
         if (advert && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
                        e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION))
             continue;
+        if (const WindowSignal signal = ToWindowSignal(e); signal != WindowSignal::None) onSignal(signal);
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            m_Impl->exposed = true;
         switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
             case SDL_MOUSEMOTION:
                 // Touch screens also send mouse events made from the touches; the touches count.
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -185,19 +203,52 @@ bool GameWindow::PumpEvents() {
         }
     }
     engine::PlatformInput::EndFrame();
-    return open;
 }
 
-void GameWindow::Present() {
+void GameWindow::WaitForEvent(int ms) {
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
+bool GameWindow::VsyncOffered() const {
+    return m_Impl->vsync;
+}
+
+double GameWindow::RefreshPeriod() const {
+    return m_Impl->refreshPeriod;
+}
+
+void GameWindow::ConnectClipboard() {
+    engine::App::SetClipboardBackend(
+        [](const std::string& text) {
+            if (SDL_SetClipboardText(text.c_str()) != 0)
+                engine::Log::Warning(std::string("tibbystar: clipboard not set (") + SDL_GetError() + ")");
+        },
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText()) return std::string();
+            char* text = SDL_GetClipboardText();
+            if (!text) return std::nullopt;
+            std::string copy = text;
+            SDL_free(text);
+            return copy;
+        });
+}
+
+bool GameWindow::Present() {
     auto screen = engine::SoftwareRenderer::ScreenImage();
-    if (!screen) return;
+    if (!screen) return false;
     auto view = screen->View();
-    if (!view.Valid()) return;
+    if (!view.Valid()) return false;
     auto& m = *m_Impl;
+    const size_t count = static_cast<size_t>(view.width) * view.height;
+    if (!m.exposed && m.shown.size() == count &&
+        std::memcmp(view.pixels, m.shown.data(), count * sizeof(engine::Color32)) == 0)
+        return false;
+    m.shown.assign(view.pixels, view.pixels + count);
+    m.exposed = false;
     const int w = std::min(view.width, m.width), h = std::min(view.height, m.height);
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(m.texture, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(m.texture, nullptr, &pixels, &pitch) != 0) return false;
     // Engine rows run bottom first; the window's top first.
     for (int y = 0; y < h; ++y) {
         const engine::Color32* src = view.pixels + static_cast<size_t>(view.height - 1 - y) * view.width;
@@ -208,4 +259,5 @@ void GameWindow::Present() {
     SDL_RenderClear(m.renderer);
     SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
     SDL_RenderPresent(m.renderer);
+    return true;
 }

@@ -12,8 +12,10 @@
 
 #include "engine/app/quality.h"
 #include "engine/base/log.h"
+#include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
+#include "engine/core/lifecycle.h"
 
 extern char** environ;
 
@@ -33,6 +35,8 @@ struct AppState {
     std::mutex lock;  // URLs and clipboard may be touched from worker callbacks
     std::vector<std::string> openedUrls;
     std::string clipboard;
+    std::function<void(const std::string&)> clipboardSet;
+    std::function<std::optional<std::string>()> clipboardGet;
 };
 
 AppState& State() {
@@ -80,6 +84,8 @@ void ResetState() {
     std::lock_guard guard(s.lock);
     s.openedUrls.clear();
     s.clipboard.clear();
+    s.clipboardSet = nullptr;
+    s.clipboardGet = nullptr;
 }
 
 ENGINE_STATIC_RESET(ResetState);
@@ -294,14 +300,45 @@ void App::RaiseQuitting() {
 
 void App::SetClipboardText(const std::string& text) {
     auto& s = Get();
-    std::lock_guard guard(s.lock);
-    s.clipboard = text;
+    std::function<void(const std::string&)> set;
+    {
+        std::lock_guard guard(s.lock);
+        s.clipboard = text;
+        set = s.clipboardSet;
+    }
+    if (!set) return;
+    if (MainThread::IsCurrent()) {
+        Guarded([&] { set(text); });
+    } else {
+        // Desktop clipboards belong to the thread that owns the window.
+        MainThread::Post([text] {
+            auto& state = Get();
+            if (state.clipboardSet) state.clipboardSet(text);
+        });
+    }
 }
 
 std::string App::GetClipboardText() {
     auto& s = Get();
+    std::function<std::optional<std::string>()> get;
+    {
+        std::lock_guard guard(s.lock);
+        if (!MainThread::IsCurrent() || !s.clipboardGet) return s.clipboard;
+        get = s.clipboardGet;
+    }
+    std::optional<std::string> desktop;
+    Guarded([&] { desktop = get(); });
     std::lock_guard guard(s.lock);
+    if (desktop) s.clipboard = *desktop;
     return s.clipboard;
+}
+
+void App::SetClipboardBackend(std::function<void(const std::string&)> set,
+                              std::function<std::optional<std::string>()> get) {
+    auto& s = Get();
+    std::lock_guard guard(s.lock);
+    s.clipboardSet = std::move(set);
+    s.clipboardGet = std::move(get);
 }
 
 }  // namespace engine

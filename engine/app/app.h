@@ -82,8 +82,15 @@ public:
     // Invokes Quitting; an escaping exception is logged, not thrown.
     static void RaiseQuitting();
 
+    // In memory unless a backend is set (the window program's desktop clipboard).
+    // The backend is used on the main thread only; other threads see the memory
+    // copy and their writes reach the backend at the next frame start.
     static void SetClipboardText(const std::string& text);
     static std::string GetClipboardText();
+    // `get` answers nullopt when the desktop cannot be read (the memory copy is used).
+    // Cleared by the runtime's static reset.
+    static void SetClipboardBackend(std::function<void(const std::string&)> set,
+                                    std::function<std::optional<std::string>()> get);
 };
 
 }  // namespace engine

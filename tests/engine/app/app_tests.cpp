@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/app/app.h"
 #include "engine/app/device.h"
@@ -14,6 +15,7 @@
 #include "engine/app/quality.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
+#include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 
 namespace {
@@ -213,6 +215,39 @@ TEST_F(AppTest, StaticResetStartsAFreshApplication) {
     EXPECT_EQ(App::GetClipboardText(), "");
     EXPECT_FALSE(App::QuitRequested());
     App::RaiseQuitting();
+}
+
+TEST_F(AppTest, ClipboardBackendServesTheMainThreadAndOtherThreadsGetTheCopy_Thread) {
+    engine::MainThread::SetCurrent();
+    std::string desktop = "from the desktop";
+    int sets = 0;
+    App::SetClipboardBackend([&](const std::string& text) { desktop = text, ++sets; },
+                             [&]() -> std::optional<std::string> { return desktop; });
+    EXPECT_EQ(App::GetClipboardText(), "from the desktop");
+    App::SetClipboardText("mine");
+    EXPECT_EQ(desktop, "mine");
+
+    std::string seenByWorker;
+    std::thread([&] {
+        App::SetClipboardText("worker's");
+        seenByWorker = App::GetClipboardText();
+    }).join();
+    EXPECT_EQ(seenByWorker, "worker's");
+    EXPECT_EQ(desktop, "mine") << "the desktop is written on the main thread";
+    engine::MainThread::Drain();
+    EXPECT_EQ(desktop, "worker's");
+    EXPECT_EQ(sets, 2);
+
+    // A desktop that cannot be read leaves the last known text.
+    App::SetClipboardBackend([](const std::string&) { throw std::runtime_error("no clipboard"); },
+                             []() -> std::optional<std::string> { return std::nullopt; });
+    App::SetClipboardText("kept");
+    EXPECT_EQ(App::GetClipboardText(), "kept");
+    EXPECT_EQ(errors.size(), 1u);
+    engine::StaticResets::RunAll();
+    App::SetClipboardText("memory");
+    EXPECT_EQ(desktop, "worker's") << "the reset drops the backend";
+    engine::MainThread::Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
