@@ -218,6 +218,8 @@ std::shared_ptr<Object> LoadCandidate(const Candidate& c, const std::string& pat
             asset = l->second(c.file, path);
         } catch (const std::exception& e) {
             Log::Error("Resource '" + path + "': " + e.what());
+        } catch (...) {
+            Log::Error("Resource '" + path + "': unknown exception in its loader");
         }
     }
     // Failures are cached too: the error is logged once per run.
