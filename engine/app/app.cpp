@@ -114,9 +114,20 @@ bool SafeToSpawn(const std::string& url) {
     return true;
 }
 
+// The desktop opener would also run local files and other handlers: web, store and mail only.
+bool AllowedScheme(const std::string& url) {
+    std::string scheme = url.substr(0, url.find(':'));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" || scheme == "market" || scheme == "mailto";
+}
+
 void Spawn(const std::string& url) {
     if (!SafeToSpawn(url)) {
         Log::Error("OpenURL: not an address, not opened: \"" + url + "\"");
+        return;
+    }
+    if (!AllowedScheme(url)) {
+        Log::Error("OpenURL: only http, https, market and mailto addresses are opened, not \"" + url + "\"");
         return;
     }
     std::string program = "xdg-open";
@@ -295,6 +306,8 @@ void App::RaiseQuitting() {
         Get().quitting.Invoke();
     } catch (const std::exception& e) {
         Log::Exception(e);
+    } catch (...) {
+        Log::Error("Unknown exception in a quitting handler");
     }
 }
 

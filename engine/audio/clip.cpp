@@ -3,6 +3,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +16,27 @@
 #include "engine/resources/resources.h"
 
 namespace engine::audio {
+namespace {
+// Sample frames × channels must stay an int for the mixer's arithmetic.
+constexpr int kMaxSilentChannels = 8;
+constexpr int kMaxSilentSamples = INT_MAX / kMaxSilentChannels;
+}  // namespace
 
 std::shared_ptr<Clip> Clip::Silent(std::string name, float length, int channels, int frequency) {
     auto c = std::make_shared<Clip>();
     c->SetName(std::move(name));
+    if (channels > kMaxSilentChannels)
+        throw ArgumentOutOfRangeException("a silent clip has at most " + std::to_string(kMaxSilentChannels) +
+                                          " channels, not " + std::to_string(channels));
     c->m_Channels = channels > 0 ? channels : 1;
     c->m_Frequency = frequency > 0 ? frequency : 44100;
-    c->m_Samples = length > 0 ? static_cast<int>(length * static_cast<float>(c->m_Frequency) + 0.5f) : 0;
+    // The sample count is an int: a length that does not fit is refused rather than wrapped.
+    const double samples = length > 0 ? std::floor(double(length) * c->m_Frequency + 0.5) : 0.0;
+    if (!(samples <= static_cast<double>(kMaxSilentSamples)))
+        throw ArgumentOutOfRangeException("a silent clip of " + std::to_string(length) + " s at " +
+                                          std::to_string(c->m_Frequency) + " Hz is longer than " +
+                                          std::to_string(kMaxSilentSamples) + " samples");
+    c->m_Samples = static_cast<int>(samples);
     return c;
 }
 

@@ -25,7 +25,8 @@ struct LogState {
     std::mutex pendingLock;
     SinkId nextId = 1;
     std::atomic<bool> defaultSink{true};
-    std::function<int()> frame;
+    std::function<int()> frame;  // read on the main thread only: the frame counter is not atomic
+    std::atomic<int> mainFrame{0};  // the last frame the main thread read, for other threads' lines
 };
 
 LogState& State() {
@@ -65,9 +66,13 @@ void RunHandlers(const LogEntry& entry) {
 void Log::Write(LogType type, const std::string& text, const std::string& stackTrace) {
     auto& s = State();
     LogEntry entry{type, text, stackTrace, std::this_thread::get_id(), 0};
+    const bool onMain = MainThread::IsCurrent();
     {
         std::lock_guard guard(s.lock);
-        if (s.frame) entry.frame = s.frame();
+        if (!onMain)
+            entry.frame = s.mainFrame.load();
+        else if (s.frame)
+            s.mainFrame.store(entry.frame = s.frame());
         if (s.defaultSink.load()) {
             std::string line = Prefix(type) + text + "\n";
             if (!stackTrace.empty()) line += stackTrace;
@@ -75,7 +80,7 @@ void Log::Write(LogType type, const std::string& text, const std::string& stackT
         }
         for (auto& sink : s.sinks) sink.fn(entry);
     }
-    if (MainThread::IsCurrent()) {
+    if (onMain) {
         RunHandlers(entry);
     } else {
         std::lock_guard guard(s.pendingLock);
@@ -124,6 +129,10 @@ void Log::RemoveMainThreadHandler(SinkId id) {
 
 void Log::DeliverPending() {
     auto& s = State();
+    {
+        std::lock_guard guard(s.lock);
+        s.mainFrame.store(s.frame ? s.frame() : 0);
+    }
     std::vector<LogEntry> lines;
     {
         std::lock_guard guard(s.pendingLock);
@@ -138,6 +147,7 @@ void Log::SetFrameSource(std::function<int()> frame) {
     auto& s = State();
     std::lock_guard guard(s.lock);
     s.frame = std::move(frame);
+    s.mainFrame.store(0);
 }
 
 void Log::ResetMainThreadHandlers() {

@@ -43,6 +43,7 @@ public:
 
     // The default sink writes "[I] message" etc. to stderr.
     static void SetDefaultSinkEnabled(bool enabled);
+    // Called on the main thread only; other threads' lines carry the frame of the last frame start.
     static void SetFrameSource(std::function<int()> frame);
     // Clears handlers added at run time (sinks stay); called between runs.
     static void ResetMainThreadHandlers();

@@ -45,6 +45,8 @@ void MainThread::Drain() {
             fn();
         } catch (const std::exception& e) {
             Log::Exception(e);
+        } catch (...) {
+            Log::Error("Unknown exception in main-thread work");
         }
     }
 }

@@ -20,6 +20,7 @@ struct Worker {
 struct WorkerState {
     std::mutex lock;
     std::list<Worker> workers;
+    bool stopping = false;  // JoinAll is running: work started now would outlive it
 };
 
 WorkerState& State() {
@@ -45,6 +46,10 @@ ENGINE_STATIC_RESET([] { Workers::JoinAll(); });
 void Workers::Run(std::function<void()> work, float delaySeconds) {
     auto& s = State();
     std::lock_guard guard(s.lock);
+    if (s.stopping) {
+        Log::Warning("Workers are shutting down; new work refused");
+        return;
+    }
     ReapFinished(s);
     auto& w = s.workers.emplace_back();
     w.thread = std::thread([&w, work = std::move(work), delaySeconds] {
@@ -53,6 +58,8 @@ void Workers::Run(std::function<void()> work, float delaySeconds) {
             work();
         } catch (const std::exception& e) {
             Log::Exception(e);
+        } catch (...) {
+            Log::Error("Unknown exception in a worker");
         }
         w.done.store(true);
     });
@@ -60,12 +67,23 @@ void Workers::Run(std::function<void()> work, float delaySeconds) {
 
 void Workers::JoinAll() {
     auto& s = State();
-    std::list<Worker> all;
     {
         std::lock_guard guard(s.lock);
-        all.splice(all.end(), s.workers);
+        s.stopping = true;
     }
-    for (auto& w : all) w.thread.join();
+    // Rounds until none is left: a worker may have started another before the refusal began.
+    for (;;) {
+        std::list<Worker> all;
+        {
+            std::lock_guard guard(s.lock);
+            all.splice(all.end(), s.workers);
+            if (all.empty()) {
+                s.stopping = false;
+                return;
+            }
+        }
+        for (auto& w : all) w.thread.join();
+    }
 }
 
 int Workers::Running() {

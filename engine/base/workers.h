@@ -7,8 +7,9 @@ namespace engine {
 
 class Workers {
 public:
-    // Runs `work` on a new thread after `delaySeconds` of real time.
+    // Runs `work` on a new thread after `delaySeconds` of real time; refused (logged) while JoinAll runs.
     static void Run(std::function<void()> work, float delaySeconds = 0);
+    // Joins every worker, including those started by workers meanwhile.
     static void JoinAll();
     static int Running();
 };

@@ -161,7 +161,7 @@ void Request::OnDownloaded() {
         End("CRC mismatch");
         return;
     }
-    m_Bundle = Bundle::Open(h.Data(), Cache::NameOf(m_Url), m_Url);
+    m_Bundle = Bundle::Open(m_Http->TakeData(), Cache::NameOf(m_Url), m_Url);
     if (!m_Bundle) {
         if (m_Job->stored) {
             std::error_code ec;

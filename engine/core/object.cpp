@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/base/log.h"
 #include "engine/base/type_name.h"
 
 namespace engine {
@@ -15,6 +16,11 @@ Object::~Object() = default;
 
 void ThrowReferenceNotSet() {
     throw NullReferenceException("Reference not set");
+}
+
+void ReportUnowned(const Object& object) {
+    Log::Error("A reference to " + ShortTypeName(typeid(object)) + " '" + object.Name() +
+               "' was left unset: the object is not owned by the engine");
 }
 
 void ThrowDestroyed(const Object& object) {

@@ -39,6 +39,7 @@ private:
 
 [[noreturn]] void ThrowReferenceNotSet();
 [[noreturn]] void ThrowDestroyed(const Object& object);
+void ReportUnowned(const Object& object);
 
 template <class T>
 class Ref {
@@ -46,9 +47,15 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(std::shared_ptr<T> ptr) : m_Ptr(std::move(ptr)) {}
-    // From a raw pointer to an engine-owned object (shared_from_this).
+    // From a raw pointer to an engine-owned object (shared_from_this). An object nobody owns
+    // gives an unset Ref (logged): an owner-less pointer would outlive the object unnoticed.
     Ref(T* raw) {
-        if (raw) m_Ptr = std::shared_ptr<T>(static_cast<const Object*>(raw)->weak_from_this().lock(), raw);
+        if (!raw) return;
+        auto owner = static_cast<const Object*>(raw)->weak_from_this().lock();
+        if (owner)
+            m_Ptr = std::shared_ptr<T>(std::move(owner), raw);
+        else
+            ReportUnowned(*static_cast<const Object*>(raw));
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : m_Ptr(other.Shared()) {}

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-SceneObject::SceneObject() {
+SceneObject::SceneObject(const detail::SceneObjectKey&) {
     auto t = std::make_shared<Transform>();
     t->m_Object = this;
     m_Transform = t.get();
@@ -18,6 +18,14 @@ SceneObject::SceneObject() {
 
 SceneObject::~SceneObject() {
     for (auto& c : m_Components) c->m_Object = nullptr;
+    // A child kept alive by a Ref outlives its parent: it becomes a root.
+    for (auto& child : m_Children) child->m_Parent = nullptr;
+}
+
+std::shared_ptr<SceneObject> detail::NewLooseSceneObject(std::string name) {
+    auto o = std::make_shared<SceneObject>(SceneObjectKey{});
+    o->SetName(std::move(name));
+    return o;
 }
 
 void SceneObject::SetName(std::string name) {
@@ -27,7 +35,7 @@ void SceneObject::SetName(std::string name) {
 
 Ref<SceneObject> SceneObject::Create(std::string name) {
     detail::RequireMainThread("SceneObject::Create");
-    auto o = std::make_shared<SceneObject>();
+    auto o = std::make_shared<SceneObject>(detail::SceneObjectKey{});
     o->SetName(std::move(name));
     // The transform joins the lists like any component (it has no hooks).
     Lifecycle::Attach(*o, *o->m_Transform, HookMaskOf<Transform>());

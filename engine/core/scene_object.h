@@ -18,12 +18,18 @@ class Scene;
 class Transform;
 class RectTransform;
 
+namespace detail {
+struct SceneObjectKey;
+}
+
 class SceneObject final : public Object {
 public:
     // A new empty root object in the active scene (main thread only).
     static Ref<SceneObject> Create(std::string name = "New Object");
 
-    SceneObject();
+    // Only the engine makes scene objects (the key is not constructible elsewhere): one made
+    // outside it has no owner a Ref could share.
+    explicit SceneObject(const detail::SceneObjectKey&);
     ~SceneObject() override;
     // Components carry their object's name.
     void SetName(std::string name) override;
@@ -109,6 +115,16 @@ void DestroyImmediate(Object& object);
 
 namespace detail {
 void RequireMainThread(const char* call);
+
+struct SceneObjectKey {
+private:
+    SceneObjectKey() = default;
+    friend class engine::SceneObject;
+    friend std::shared_ptr<SceneObject> NewLooseSceneObject(std::string name);
+};
+
+// An object in no scene (template prototypes); engine-internal.
+std::shared_ptr<SceneObject> NewLooseSceneObject(std::string name);
 
 // dynamic_cast<T*> with the answer remembered per dynamic type: a failing
 // dynamic_cast compares type names, which made per-frame searches slow.

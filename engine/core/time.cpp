@@ -1,8 +1,11 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/base/exceptions.h"
+#include "engine/base/log.h"
 
 namespace engine {
 namespace {
@@ -56,13 +59,26 @@ int Time::FrameCount() {
 }
 
 void Time::SetTimeScale(float scale) {
-    if (!(scale >= 0)) throw ArgumentOutOfRangeException("Time scale must be zero or positive");
+    if (scale < 0) throw ArgumentOutOfRangeException("Time scale must be zero or positive");
+    if (!std::isfinite(scale)) {
+        Log::Error("Time scale " + std::to_string(scale) + " refused: it must be finite");
+        return;
+    }
     g.timeScale = scale;
 }
 
 void Time::SetFixedDelta(float delta) {
     if (!(delta > 0)) throw ArgumentOutOfRangeException("Fixed delta must be positive");
+    if (!AcceptableFixedDelta(delta)) {
+        Log::Error("Fixed delta " + std::to_string(delta) + " refused: it must be finite and at least " +
+                   std::to_string(kMinFixedDelta));
+        return;
+    }
     g.fixedDelta = delta;
+}
+
+bool Time::AcceptableFixedDelta(float delta) {
+    return std::isfinite(delta) && delta >= kMinFixedDelta;
 }
 
 void Time::Driver::Reset(float fixedDelta) {
@@ -84,11 +100,15 @@ int Time::Driver::BeginFrame(float rawDelta) {
     g.delta = g.unscaledDelta * g.timeScale;
     g.accumulator += g.delta;
     int steps = 0;
+    // A frame never runs more fixed steps than the longest frame holds; the surplus of a large
+    // time scale is dropped rather than stalling the frame.
+    const int maxSteps = static_cast<int>(std::ceil(MaxDelta() / g.fixedDelta - 1e-6));
     // A small tolerance keeps 0.02-second frames from drifting a step behind.
-    while (g.accumulator + 1e-6 >= g.fixedDelta && g.fixedDelta > 0) {
+    while (g.accumulator + 1e-6 >= g.fixedDelta && steps < maxSteps) {
         g.accumulator -= g.fixedDelta;
         ++steps;
     }
+    if (g.accumulator + 1e-6 >= g.fixedDelta) g.accumulator = 0;
     return steps;
 }
 

@@ -12,9 +12,13 @@ public:
     static float RealSinceStartup();  // sum of the raw deltas given to Step
     static float SinceSceneLoad();
     static float TimeScale();
-    static void SetTimeScale(float scale);  // >= 0, throws ArgumentOutOfRangeException otherwise
+    // Negative throws ArgumentOutOfRangeException; non-finite is logged and refused.
+    static void SetTimeScale(float scale);
     static float FixedDelta();
-    static void SetFixedDelta(float delta);  // > 0
+    // Not positive throws; below kMinFixedDelta or non-finite is logged and refused.
+    static void SetFixedDelta(float delta);
+    static constexpr float kMinFixedDelta = 1e-4f;
+    static bool AcceptableFixedDelta(float delta);
     static float FixedElapsed();
     static bool InFixedStep();
     static int FrameCount();

@@ -62,6 +62,8 @@ private:
             handler(m_Sender);
         } catch (const std::exception& e) {
             Log::Exception(e);
+        } catch (...) {
+            Log::Error("Unknown exception in a request completion handler");
         }
     }
 

@@ -25,9 +25,15 @@ std::string& ExtraCa() {
     return file;
 }
 
+std::uint64_t& MaxBytesSetting() {
+    static std::uint64_t bytes = net::kDefaultMaxResponseBytes;
+    return bytes;
+}
+
 ENGINE_STATIC_RESET([] {
     net::Shutdown();
     ExtraCa().clear();
+    MaxBytesSetting() = net::kDefaultMaxResponseBytes;
 });
 
 bool HasLineBreak(const std::string& s) {
@@ -47,7 +53,7 @@ std::shared_ptr<Request> Request::Get(std::string url) {
     return std::shared_ptr<Request>(new Request(std::move(url)));
 }
 
-Request::Request(std::string url) : m_Url(std::move(url)), m_CaFile(ExtraCa()) {}
+Request::Request(std::string url) : m_Url(std::move(url)), m_CaFile(ExtraCa()), m_MaxBytes(MaxBytesSetting()) {}
 
 Request::~Request() {
     Dispose();
@@ -79,6 +85,11 @@ void Request::SetExtraCaFile(std::string pemFile) {
     m_CaFile = std::move(pemFile);
 }
 
+void Request::SetMaxBytes(std::uint64_t bytes) {
+    if (m_Sent) throw InvalidOperationException("The byte limit cannot be set after Send");
+    m_MaxBytes = bytes;
+}
+
 Request& Request::Send() {
     if (m_Disposed) throw InvalidOperationException("Request was disposed");
     if (m_Sent || m_Done) throw InvalidOperationException("Request was already sent");
@@ -87,6 +98,7 @@ Request& Request::Send() {
     t->url = m_Url;
     t->headerLines = m_HeaderLines;
     t->caFile = m_CaFile;
+    t->maxBytes = m_MaxBytes;
     t->workerStep = m_WorkerStep;
     t->timeout.store(m_Timeout);
     std::weak_ptr<Request> self = weak_from_this();
@@ -194,6 +206,14 @@ void SetExtraCaFile(std::string pemFile) {
 
 const std::string& ExtraCaFile() {
     return http::ExtraCa();
+}
+
+void SetMaxResponseBytes(std::uint64_t bytes) {
+    http::MaxBytesSetting() = bytes;
+}
+
+std::uint64_t MaxResponseBytes() {
+    return http::MaxBytesSetting();
 }
 
 void Shutdown() {

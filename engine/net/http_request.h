@@ -35,6 +35,9 @@ public:
     // A file that cannot be read fails the request rather than falling back.
     void SetExtraCaFile(std::string pemFile);
     const std::string& ExtraCaFile() const { return m_CaFile; }
+    // Before Send: a longer body ends the request as ConnectionError; by default net::MaxResponseBytes().
+    void SetMaxBytes(std::uint64_t bytes);
+    std::uint64_t MaxBytes() const { return m_MaxBytes; }
     // Starts the transfer; once per request.
     Request& Send();
 
@@ -47,6 +50,8 @@ public:
     // The body as UTF-8, invalid or cut sequences replaced by U+FFFD.
     std::string Text() const;
     const std::vector<std::uint8_t>& Data() const { return m_Body; }
+    // Moves the body out (Data() is empty afterwards), so large bodies are not copied.
+    std::vector<std::uint8_t> TakeData() { return std::exchange(m_Body, {}); }
     // Received ÷ Content-Length (0 while unknown), 1 after a successful end.
     float DownloadProgress() const;
     std::uint64_t DownloadedBytes() const { return m_Received; }
@@ -82,6 +87,7 @@ private:
     std::vector<std::string> m_HeaderLines;
     float m_Timeout = 0;
     std::string m_CaFile;
+    std::uint64_t m_MaxBytes;
     std::function<void(detail::Transfer&)> m_WorkerStep;
     std::shared_ptr<detail::Transfer> m_Transfer;
     bool m_Sent = false;

@@ -19,6 +19,7 @@ struct Transfer {
     std::string url;
     std::vector<std::string> headerLines;  // "Name: value"
     std::string caFile;                    // extra trusted certificates (PEM); empty: none
+    std::uint64_t maxBytes = UINT64_MAX;   // a longer body fails the transfer
     // Runs on the worker after a transfer ends without a transport error, before publishing.
     std::function<void(Transfer&)> workerStep;
     // Main thread, at frame start.
@@ -39,6 +40,7 @@ struct Transfer {
     bool transportOk = false;
     bool timedOut = false;
     bool partial = false;  // the connection closed before the declared length arrived
+    bool tooLarge = false;  // the body passed maxBytes
     std::string error;
 
     // Worker only.

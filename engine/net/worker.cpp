@@ -72,6 +72,10 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     Transfer& t = *ctx->transfer;
     std::size_t n = size * count;
     if (t.cancelled.load()) return 0;
+    if (n > t.maxBytes - t.body.size()) {
+        t.tooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
     t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data),
                   reinterpret_cast<std::uint8_t*>(data) + n);
     t.lastByte = std::chrono::steady_clock::now();
@@ -101,6 +105,11 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
             t.expected.store(std::stoll(value));
         } catch (const std::exception&) {
             t.expected.store(-1);
+        }
+        // Refused before the first byte of a body that would not fit.
+        if (t.expected.load() > 0 && static_cast<std::uint64_t>(t.expected.load()) > t.maxBytes) {
+            t.tooLarge = true;
+            return 0;
         }
     }
     t.responseHeaders.emplace_back(std::move(name), std::move(value));
@@ -229,7 +238,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -270,6 +279,8 @@ private:
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->code);
         if (t->timedOut) {
             t->error = "Request timeout";
+        } else if (t->tooLarge) {
+            t->error = "Response larger than the limit of " + std::to_string(t->maxBytes) + " bytes";
         } else if (rc != CURLE_OK) {
             t->error = entry.context->errorBuffer[0] ? entry.context->errorBuffer : curl_easy_strerror(rc);
             t->partial = rc == CURLE_PARTIAL_FILE;
@@ -287,6 +298,8 @@ private:
                 t->workerStep(*t);
             } catch (const std::exception& e) {
                 Log::Exception(e);
+            } catch (...) {
+                Log::Error("Unknown exception in a request's worker step");
             }
         }
         MainThread::Post([t] {

@@ -16,8 +16,12 @@ struct Image {
     std::vector<std::uint8_t> rgba;  // width * height * 4, top row first
 };
 
-// Largest side accepted by the decoders and by textures.
+// Largest side accepted by the encoders and by textures.
 inline constexpr int kMaxSide = 16384;
+// Largest side of a decoded picture: a small file must not claim gigabytes of pixels.
+inline constexpr int kMaxPictureSide = 8192;
+// True when a picture of that size may be decoded; otherwise sets *error (when given).
+bool FitsPictureLimit(long long width, long long height, std::string* error);
 
 enum class FileKind { Unknown, Png, Jpeg };
 FileKind DetectKind(std::span<const std::uint8_t> bytes);

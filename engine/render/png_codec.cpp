@@ -65,10 +65,10 @@ void FlushNothing(png_structp) {}
 // Reads the header and sets up conversion to 8-bit RGBA. False on a libpng error.
 bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_user_limits(png, kMaxSide, kMaxSide);
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
+    if (!FitsPictureLimit(*width, *height, nullptr)) return false;
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -141,6 +141,8 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
         } catch (const std::bad_alloc&) {
             CopyMessage(state.error, "image too large");
         }
+    } else if (std::string limit; width && height && !FitsPictureLimit(width, height, &limit)) {
+        CopyMessage(state.error, limit.c_str());
     } else if (state.error[0] == '\0') {
         CopyMessage(state.error, "unsupported PNG layout");
     }

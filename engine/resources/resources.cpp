@@ -9,8 +9,10 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
+#include "engine/data/json_fields.h"
 #include "engine/data/object_builder.h"
 #include "engine/formats/json_record.h"
 #include "engine/runtime/runtime.h"
@@ -157,6 +159,23 @@ std::shared_ptr<Object> LoadText(const fs::path& file, const std::string& path) 
     return asset;
 }
 
+// Reads the fields of a data asset; members of the wrong kind keep their defaults and are named
+// in one warning, so a mistyped setting does not pass silently.
+void ReadAssetFields(const json::Value& fields, DataAsset& asset, const std::string& path) {
+    if (!fields.is_object()) throw ArgumentException("JSON text is not an object");
+    struct Problems : data::JsonReadContext {
+        std::string wrong;
+        void WrongKind(const data::FieldPath& at, const FieldRef&) override {
+            wrong += (wrong.empty() ? "" : ", ") + at.ToString();
+        }
+    } problems;
+    data::FieldPath at;
+    data::ReadRecord(fields, MakeFieldRef(asset), problems, at);
+    if (!problems.wrong.empty())
+        Log::Warning("Data asset '" + path + "': wrong kind of value for " + problems.wrong +
+                     "; the default is used");
+}
+
 // {"type": "<registered data type>", "fields": {...}}
 std::shared_ptr<Object> LoadDataAssetFile(const fs::path& file, const std::string& path) {
     std::string text;
@@ -176,7 +195,7 @@ std::shared_ptr<Object> LoadDataAssetFile(const fs::path& file, const std::strin
             Log::Error("Data asset '" + path + "' has the unknown type '" + type + "'");
             return nullptr;
         }
-        if (auto f = doc.find("fields"); f != doc.end()) json::FromValue(*f, *asset);
+        if (auto f = doc.find("fields"); f != doc.end()) ReadAssetFields(*f, *asset, path);
         asset->SetName(fs::path(path).filename().string());
         return asset;
     } catch (const std::exception& e) {
@@ -195,7 +214,7 @@ std::shared_ptr<Object> LoadPlainData(const fs::path& file, const std::string& p
         return nullptr;
     }
     try {
-        json::FromJson(text, *asset);
+        ReadAssetFields(json::Parse(text), *asset, path);
     } catch (const std::exception& e) {
         Log::Error("Data asset '" + path + "': " + e.what());
         return nullptr;
@@ -218,6 +237,8 @@ std::shared_ptr<Object> LoadCandidate(const Candidate& c, const std::string& pat
             asset = l->second(c.file, path);
         } catch (const std::exception& e) {
             Log::Error("Resource '" + path + "': " + e.what());
+        } catch (...) {
+            Log::Error("Resource '" + path + "': unknown exception in its loader");
         }
     }
     // Failures are cached too: the error is logged once per run.

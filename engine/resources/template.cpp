@@ -44,9 +44,7 @@ std::shared_ptr<Template> BuildTemplate(const nlohmann::ordered_json& json, cons
     }
     HookDeferral defer;
     ObjectBuilder builder(label, [](const std::string& name) {
-        auto o = std::make_shared<SceneObject>();
-        o->SetName(name);
-        return o;
+        return detail::NewLooseSceneObject(name);
     });
     std::shared_ptr<SceneObject> root;
     try {

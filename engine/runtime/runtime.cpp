@@ -97,19 +97,40 @@ BuildList ReadBuildList(const std::filesystem::path& dataRoot) {
 
 // ---- frame hooks ----
 
+namespace {
+
+// Hooks registered while hooks run wait here: inserting would move the function that is running.
+int g_HookRunDepth = 0;
+std::vector<std::pair<FramePhase, FrameHook>> g_LateHooks;
+
+void InsertHook(FramePhase phase, FrameHook hook) {
+    auto& list = HooksOf(phase);
+    auto it = std::upper_bound(list.begin(), list.end(), hook.order,
+                               [](int o, const FrameHook& x) { return o < x.order; });
+    list.insert(it, std::move(hook));
+}
+
+}  // namespace
+
 int FrameHooks::Register(FramePhase phase, std::function<void()> hook, int order) {
     static int nextId = 1;
-    auto& list = HooksOf(phase);
     int id = nextId++;
-    auto it = std::upper_bound(list.begin(), list.end(), order,
-                               [](int o, const FrameHook& x) { return o < x.order; });
-    list.insert(it, FrameHook{id, order, std::move(hook)});
+    if (g_HookRunDepth > 0)
+        g_LateHooks.emplace_back(phase, FrameHook{id, order, std::move(hook)});
+    else
+        InsertHook(phase, FrameHook{id, order, std::move(hook)});
     return id;
 }
 
 void FrameHooks::Run(FramePhase phase) {
     auto& list = HooksOf(phase);
+    ++g_HookRunDepth;
     for (size_t i = 0; i < list.size(); ++i) Guarded(list[i].fn);
+    if (--g_HookRunDepth == 0 && !g_LateHooks.empty()) {
+        auto late = std::move(g_LateHooks);
+        g_LateHooks.clear();
+        for (auto& [p, hook] : late) InsertHook(p, std::move(hook));
+    }
 }
 
 // ---- start-up routines ----
@@ -141,6 +162,12 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     if (g_Current) throw InvalidOperationException("Only one Runtime can exist at a time");
     if (!(m_Options.fixedDelta > 0))
         throw ArgumentOutOfRangeException("RuntimeOptions.fixedDelta must be positive");
+    if (!Time::AcceptableFixedDelta(m_Options.fixedDelta)) {
+        Log::Error("RuntimeOptions.fixedDelta " + std::to_string(m_Options.fixedDelta) +
+                   " refused: it must be finite and at least " + std::to_string(Time::kMinFixedDelta) +
+                   "; using " + std::to_string(RuntimeOptions{}.fixedDelta));
+        m_Options.fixedDelta = RuntimeOptions{}.fixedDelta;
+    }
     g_Current = this;
     MainThread::SetCurrent();
     StaticResets::RunAll();
@@ -261,6 +288,14 @@ void Runtime::Step(float dt) {
         return;
     }
     m_InFrame = true;
+    // Whatever escapes the frame, the next Step must still run.
+    struct FrameEnd {
+        Runtime& runtime;
+        ~FrameEnd() {
+            runtime.m_CurrentStep = -1;
+            runtime.m_InFrame = false;
+        }
+    } frameEnd{*this};
     float raw = std::isfinite(dt) ? std::max(0.0f, dt) : 0.0f;
 
     m_CurrentStep = 0;

@@ -199,39 +199,86 @@ struct SqliteStore::Db {
         db = nullptr;
     }
 
-    // Opens and reads the whole table. Returns the SQLite result code; `error` says what failed.
-    int Open(const std::filesystem::path& path, std::map<std::string, StoreValue>& table,
-             std::string& error) {
+    // Opens and reads the whole table. Returns the SQLite result code; `error` says what failed and
+    // `damaged` whether the file itself is bad (rather than out of reach).
+    int Open(const std::filesystem::path& path, int busyTimeoutMs, std::map<std::string, StoreValue>& table,
+             std::string& error, bool& damaged) {
+        damaged = false;
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "open", error);
+        if (rc != SQLITE_OK) return Fail(rc, "open", error, damaged);
         sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
         std::string mode;
         if ((rc = Exec(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-            return Fail(rc, "journal mode", error);
+            return Fail(rc, "journal mode", error, damaged);
         if (mode != "wal")
             Log::Warning("Key-value store " + path.string() + ": journal mode is " + mode + ", not wal");
-        if ((rc = Exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return Fail(rc, "synchronous", error);
+        if ((rc = Exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return Fail(rc, "synchronous", error, damaged);
         std::string check;
         if ((rc = Exec(db, "PRAGMA quick_check", &check)) != SQLITE_OK)
-            return Fail(rc, "integrity check", error);
+            return Fail(rc, "integrity check", error, damaged);
         if (check != "ok") {
             error = "integrity check: " + check;
+            damaged = true;
             return SQLITE_CORRUPT;
         }
-        if ((rc = Exec(db, kSchema)) != SQLITE_OK) return Fail(rc, "schema", error);
-        if ((rc = Load(path, table)) != SQLITE_OK) return Fail(rc, "read", error);
+        if ((rc = Exec(db, kSchema)) != SQLITE_OK) return Fail(rc, "schema", error, damaged);
+        if ((rc = Load(path, table)) != SQLITE_OK) {
+            Fail(rc, "read", error, damaged);
+            // A table "kv" of another shape: the file is not ours to keep.
+            if ((rc & 0xff) == SQLITE_ERROR) damaged = true;
+            return rc;
+        }
         rc =
             sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, type, i, f, s) VALUES(?1, ?2, ?3, ?4, ?5)",
                                -1, &upsert, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &erase, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "prepare", error);
+        if (rc != SQLITE_OK) return Fail(rc, "prepare", error, damaged);
         return SQLITE_OK;
     }
 
-    int Fail(int rc, const char* what, std::string& error) {
+    int Fail(int rc, const char* what, std::string& error, bool& damaged) {
         error = DbError(db, what);
+        const int primary = rc & 0xff;
+        damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
         return rc;
+    }
+
+    // Reads the table of a file that cannot be opened for writing; the connection is closed after.
+    bool LoadReadOnly(const std::filesystem::path& path, int busyTimeoutMs,
+                      std::map<std::string, StoreValue>& table) {
+        const std::string uri = "file:" + UriPath(path.string());
+        // Plain read-only first (sees the WAL); immutable when not even the lock files can be made.
+        for (const std::string& name : {uri + "?mode=ro", uri + "?immutable=1"}) {
+            Close();
+            table.clear();
+            if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+                continue;
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            std::string check;
+            if (Exec(db, "PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" && Load(path, table) == SQLITE_OK)
+                break;
+            table.clear();
+        }
+        Close();
+        return !table.empty();
+    }
+
+    static std::string UriPath(const std::string& path) {
+        std::string out;
+        for (const char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                static const char* hex = "0123456789ABCDEF";
+                out += '%';
+                out += hex[static_cast<unsigned char>(c) >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+        return out;
     }
 
     int Load(const std::filesystem::path& path, std::map<std::string, StoreValue>& table) {
@@ -295,42 +342,42 @@ std::string MoveAside(const std::filesystem::path& path) {
     return target.string();
 }
 
-bool IsTransient(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-}
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::filesystem::path path) : m_Path(std::move(path)), m_Db(std::make_unique<Db>()) {
+SqliteStore::SqliteStore(std::filesystem::path path, int busyTimeoutMs)
+    : m_Path(std::move(path)), m_Db(std::make_unique<Db>()) {
     std::error_code ec;
     if (m_Path.has_parent_path()) std::filesystem::create_directories(m_Path.parent_path(), ec);
 
     std::map<std::string, StoreValue> table;
     std::string error;
-    int rc = m_Db->Open(m_Path, table, error);
-    bool logged = false;
-    // Nothing to move aside when there is no file (an unwritable folder, say).
-    if (rc != SQLITE_OK && !IsTransient(rc) && std::filesystem::exists(m_Path, ec)) {
+    bool damaged = false;
+    int rc = m_Db->Open(m_Path, busyTimeoutMs, table, error, damaged);
+    // Only a bad file is moved aside: one merely out of reach (full disk, permission, lock) still
+    // holds the player's progress and is tried again at the next start.
+    if (rc != SQLITE_OK && damaged && std::filesystem::exists(m_Path, ec)) {
         m_Db->Close();
         table.clear();
         const std::string aside = MoveAside(m_Path);
-        logged = aside.empty();
         if (aside.empty()) {
-            Log::Error("Key-value store " + m_Path.string() + " is corrupt or unreadable (" + error +
+            Log::Error("Key-value store " + m_Path.string() + " is corrupt (" + error +
                        ") and could not be moved aside; changes will not be kept");
-        } else {
-            Log::Error("Key-value store " + m_Path.string() + " is corrupt or unreadable (" + error +
-                       "); moved aside as " + aside + ", starting empty");
-            rc = m_Db->Open(m_Path, table, error);
+            ResetTable({});
+            return;
         }
+        Log::Error("Key-value store " + m_Path.string() + " is corrupt (" + error + "); moved aside as " + aside +
+                   ", starting empty");
+        rc = m_Db->Open(m_Path, busyTimeoutMs, table, error, damaged);
     }
     if (rc != SQLITE_OK) {
-        if (!logged)
-            Log::Error("Key-value store " + m_Path.string() + " could not be opened (" + error +
-                       "); changes will not be kept");
         m_Db->Close();
         table.clear();
+        std::string loaded;
+        if (std::filesystem::exists(m_Path, ec) && m_Db->LoadReadOnly(m_Path, busyTimeoutMs, table))
+            loaded = "; its saved values are loaded";
+        Log::Error("Key-value store " + m_Path.string() + " could not be opened (" + error + "); left in place" +
+                   loaded + ", changes this session are kept in memory only");
     }
     ResetTable(std::move(table));
 }

@@ -85,9 +85,13 @@ protected:
 // WAL journal, synchronous=FULL, each Save one BEGIN IMMEDIATE ... COMMIT.
 class SqliteStore final : public KeyValueStore {
 public:
-    // A corrupt or unreadable file is logged, moved aside as "<file>.corrupt-<n>"
-    // and replaced by an empty store. When no file can be made, changes stay in memory.
-    explicit SqliteStore(std::filesystem::path path);
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+    // A damaged file (corrupt, not a database, failed quick check, foreign schema) is logged,
+    // moved aside as "<file>.corrupt-<n>" and replaced by an empty store. Any other failure
+    // (permission, full disk, read-only folder, I/O, lock) leaves the file in place: the values
+    // it still yields are loaded, the session runs in memory and each Save logs its failure.
+    // A writer holding the file is waited for up to `busyTimeoutMs`.
+    explicit SqliteStore(std::filesystem::path path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     ~SqliteStore() override;
 
     const std::filesystem::path& Path() const { return m_Path; }

@@ -20,10 +20,13 @@ ENGINE_STATIC_RESET([] { Loaded().reset(); });
 
 const char* const kResourceName = "ProjectSettings";
 
-// A missing resource is no error: the defaults stand in silently.
+// A missing resource is no error, but it is said once: the defaults stand in.
 std::shared_ptr<const ZellSettingsData> LoadRecord() {
     auto loaded = engine::Resources::Load<ZellSettingsData>(kResourceName);
-    if (!loaded.IsSet()) return std::make_shared<ZellSettingsData>();
+    if (!loaded.IsSet()) {
+        engine::Log::Warning(std::string("No usable \"") + kResourceName + "\" resource; the default settings are used");
+        return std::make_shared<ZellSettingsData>();
+    }
     loaded->ApplyLoadedFields();
     return loaded.Shared();
 }

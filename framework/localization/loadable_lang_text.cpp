@@ -136,7 +136,10 @@ bool LoadableLangText::LoadFromResources() {
     try {
         auto asset = engine::Resources::Load<engine::TextAsset>(_identifier);
         if (!asset) return false;
-        return LocalizationText::TryParse(asset->Text(), format, result, Languages::Name(targetLang));
+        if (LocalizationText::TryParse(asset->Text(), format, result, Languages::Name(targetLang))) return true;
+        m_Unreadable = true;
+        ZellDebugExtensions::Error(ZellDebug::Localization, "Text table '" + _identifier + "' cannot be read");
+        return false;
     } catch (const std::exception& e) {
         CatchedException::Log("LoadableLangText: could not read resources " + _identifier + "\n", e);
         return false;
@@ -198,10 +201,15 @@ engine::Routine LoadableLangText::Load(std::shared_ptr<LoadableLangText> self) {
     bool parsed = false;
     if (request->Result() == engine::http::Result::Success && request->Error().empty()) {
         std::string body = request->Text();
-        if (!body.empty())
+        if (!body.empty()) {
             parsed = LocalizationText::TryParse(body, self->format, self->result,
                                                 Languages::Name(self->targetLang));
-        else
+            if (!parsed) {
+                self->m_Unreadable = true;
+                ZellDebugExtensions::Error(ZellDebug::Localization,
+                                           "Text table " + request->Url() + " cannot be read");
+            }
+        } else
             ZellDebugExtensions::Warning(ZellDebug::Localization,
                                          "LoadableLangText: empty answer from " + request->Url());
     } else {

@@ -29,6 +29,8 @@ public:
     std::shared_ptr<engine::IEnumerator> GetInstruction() override;
 
     bool LoadFromResources();
+    // The table was found but is not a table (its file was named in an error).
+    bool Unreadable() const { return m_Unreadable; }
     bool LoadFromCache(std::string& cachedPath);
     // Null (empty) when the cache folder cannot be made or the address names no usable file.
     static std::string GetCachePath(const std::string& url);
@@ -46,7 +48,8 @@ public:
 private:
     static engine::Routine Load(std::shared_ptr<LoadableLangText> self);
     void Report(bool successfully);
-    bool m_Refused = false;  // created with a format the loader does not read
+    bool m_Refused = false;     // created with a format the loader does not read
+    bool m_Unreadable = false;  // found, but not a table
 };
 
 // The resource path of a language's table: the root, the lower-case language name, the postfix.

@@ -116,8 +116,12 @@ void LocalizationManager::InitLanguageText(Language language) {
     S().requestedTextLang = language;
     if (S().text && S().text->loaded_lang == language) return;
     auto loader = std::make_shared<Localization::LoadableLangText>(
-        settings.localized_text_path, settings.locale_text_format,
-        &LocalizationManager::ResultLoadTextHandler, language);
+        settings.localized_text_path, settings.locale_text_format, nullptr, language);
+    std::weak_ptr<Localization::LoadableLangText> weak = loader;
+    loader->onDone = [weak](std::shared_ptr<Localization::LocalizationText> table, bool ok, Language lang) {
+        auto self = weak.lock();
+        ResultLoadTextHandler(std::move(table), ok, lang, self && self->Unreadable());
+    };
     loader->LoadOnZeroScene();
 }
 
@@ -135,7 +139,7 @@ std::string LocalizationManager::FileExtension(TextFormat format) {
 }
 
 void LocalizationManager::ResultLoadTextHandler(std::shared_ptr<Localization::LocalizationText> table,
-                                                bool successfully, Language language) {
+                                                bool successfully, Language language, bool unreadable) {
     if (language != S().requestedTextLang) {
         // A newer request replaced this one; its answer would show the wrong language.
         ZellDebugExtensions::Log(ZellDebug::Localization, "Text table for " + Languages::Name(language) +
@@ -148,8 +152,10 @@ void LocalizationManager::ResultLoadTextHandler(std::shared_ptr<Localization::Lo
         return;
     }
     if (language != Languages::GetMainLanguage()) InitLanguageText(Languages::GetMainLanguage());
-    ZellDebugExtensions::Warning(ZellDebug::Localization,
-                                 "Text file for " + Languages::Name(language) + " not found !");
+    // A table that was found but unreadable has said so, naming its file.
+    if (!unreadable)
+        ZellDebugExtensions::Warning(ZellDebug::Localization,
+                                     "Text file for " + Languages::Name(language) + " not found !");
 }
 
 const std::shared_ptr<Localization::LocalizationText>& LocalizationManager::localization_text() {

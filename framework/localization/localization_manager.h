@@ -58,8 +58,9 @@ public:
     static Languages::Language loaded_text_lang();
 
 private:
+    // `unreadable`: the table was found but could not be read (already logged with its file).
     static void ResultLoadTextHandler(std::shared_ptr<Localization::LocalizationText> table,
-                                      bool successfully, Languages::Language language);
+                                      bool successfully, Languages::Language language, bool unreadable);
 };
 
 namespace Audio {

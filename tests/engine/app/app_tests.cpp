@@ -175,7 +175,14 @@ TEST_F(AppTest, OpenUrlRecordsAndRefusesOptionLikeAddresses) {
         App::OpenURL(bad);
         EXPECT_EQ(errors.size(), 1u) << bad;
     }
-    EXPECT_EQ(App::OpenedUrls().size(), 5u);
+    // The desktop opener would run local files and other handlers.
+    for (const char* scheme : {"file:///etc/passwd", "javascript:x", "smb://host/share"}) {
+        errors.clear();
+        App::OpenURL(scheme);
+        ASSERT_EQ(errors.size(), 1u) << scheme;
+        EXPECT_NE(errors[0].find("only http, https, market and mailto"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(App::OpenedUrls().size(), 8u);
 }
 
 TEST_F(AppTest, QuitGoesToTheHandlerAndQuittingIsGuarded) {

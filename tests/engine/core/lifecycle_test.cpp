@@ -46,12 +46,13 @@ const LifecycleCase kCases[] = {
     {"AddComponentOnActiveObject",
      [](Ctx& c) {
          auto o = SceneObject::Create("A");
-         o->AddComponent<HookRecorder>()->Setup(c.hooks).RecordFrameHooks(false);
+         HookRecorder::SetDefaultLog(c.hooks);  // a recorder records before any Setup
+         auto r = o->AddComponent<HookRecorder>();
          c.hooks->push_back("--");
+         r->RecordFrameHooks(false);
          c.step();
      },
-     // Setup runs after AddComponent's hooks, so only Start is seen.
-     {"--", "A:Start"}},
+     {"A:Awake", "A:OnEnable", "--", "A:Start"}},
     {"ActivateInactiveObject",
      [](Ctx& c) {
          auto r = Quiet("A", c, {}, false);

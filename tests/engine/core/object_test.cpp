@@ -219,13 +219,49 @@ struct Ticker : engine::Behaviour {
 TEST_F(Objects, ObjectReleasedWithoutDestroyLeavesTheFrameLoop) {
     int ticks = 0;
     {
-        auto loose = std::make_shared<SceneObject>();
+        auto loose = engine::detail::NewLooseSceneObject("Loose");
         auto ticker = loose->AddComponent<Ticker>();
         ticker->ticks = &ticks;
         Step();
+        EXPECT_EQ(ticks, 1) << "a loose object updates while it lives";
     }
     StepFrames(3);
-    SUCCEED() << ticks;
+    EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A child kept by a Ref outlives a parent dropped without Destroy.
+TEST_F(Objects, ChildOutlivingItsParentBecomesARoot) {
+    Ref<SceneObject> child;
+    {
+        auto parent = engine::detail::NewLooseSceneObject("Parent");
+        auto made = engine::detail::NewLooseSceneObject("Child");
+        made->GetTransform().SetParent(&parent->GetTransform());
+        ASSERT_EQ(made->GetTransform().Parent(), &parent->GetTransform());
+        child = made;
+    }
+    EXPECT_EQ(child->Parent(), nullptr);
+    EXPECT_EQ(child->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(child->Path(), "/Child");
+}
+
+// Objects nobody owns (on the stack, say) must not give a Ref that outlives them unnoticed.
+TEST_F(Objects, RefToAnObjectTheEngineDoesNotOwnStaysUnset) {
+    struct Asset : engine::Object {};
+    Asset loose;
+    loose.SetName("Loose");
+    Ref<Asset> ref(&loose);
+    EXPECT_FALSE(ref.IsSet());
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "'Loose'")) << log().Dump();
+
+    auto owned = std::make_shared<Asset>();
+    Ref<Asset> shared(owned.get());
+    EXPECT_TRUE(shared.IsSet());
+    EXPECT_EQ(owned.use_count(), 2);
 }
 
 }  // namespace

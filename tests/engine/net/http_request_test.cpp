@@ -82,15 +82,50 @@ TEST_F(HttpThreadTest, RedirectsAreFollowed) {
     EXPECT_EQ(r->Text(), "moved");
 }
 
-TEST_F(HttpThreadTest, LocalFilesAreReadableByAddress) {
+// Any address that reaches a request would otherwise read local files.
+TEST_F(HttpThreadTest, OnlyWebAddressesAreFetched) {
     auto path = std::filesystem::temp_directory_path() / ("net-file-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(path) << "packaged";
-    auto r = Request::Get("file://" + path.string());
-    r->Send();
-    ASSERT_TRUE(Finish(r));
+    for (const std::string url : {"file://" + path.string(), std::string("ftp://127.0.0.1/x"),
+                                  std::string("dict://127.0.0.1/x")}) {
+        auto r = Request::Get(url);
+        r->Send();
+        ASSERT_TRUE(Finish(r)) << url;
+        EXPECT_EQ(r->Result(), Result::ConnectionError) << url;
+        EXPECT_TRUE(r->Data().empty()) << url;
+    }
     std::filesystem::remove(path);
-    EXPECT_EQ(r->Result(), Result::Success) << r->Error();
-    EXPECT_EQ(r->Text(), "packaged");
+}
+
+TEST_F(HttpThreadTest, BodiesPastTheByteLimitFailTheRequest) {
+    server.Route("/big", 200, std::string(1000, 'b'));
+    struct Case {
+        std::uint64_t requestLimit;  // 0: the network-wide setting
+        std::uint64_t setting;
+        bool ok;
+    };
+    const Case cases[] = {{999, engine::net::kDefaultMaxResponseBytes, false},
+                          {1000, engine::net::kDefaultMaxResponseBytes, true},
+                          {0, 100, false},
+                          {5000, 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.requestLimit) + " / " + std::to_string(c.setting));
+        engine::net::SetMaxResponseBytes(c.setting);
+        auto r = Request::Get(server.Url("/big"));
+        if (c.requestLimit) r->SetMaxBytes(c.requestLimit);
+        r->SetTimeout(1.0f);
+        r->Send();
+        ASSERT_TRUE(Finish(r));
+        EXPECT_EQ(r->Result(), c.ok ? Result::Success : Result::ConnectionError);
+        if (!c.ok) {
+            EXPECT_NE(r->Error().find("limit"), std::string::npos) << r->Error();
+            EXPECT_TRUE(r->Data().empty());
+        } else {
+            EXPECT_EQ(r->TakeData().size(), 1000u);
+            EXPECT_TRUE(r->Data().empty()) << "the body was moved out";
+        }
+    }
+    engine::net::SetMaxResponseBytes(engine::net::kDefaultMaxResponseBytes);
 }
 
 TEST_F(HttpThreadTest, FailuresEndWithTheirResult) {

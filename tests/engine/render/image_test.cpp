@@ -129,6 +129,43 @@ TEST(ImageFiles, PngDeclaringAHugeSizeIsRefusedBeforeAllocating) {
     EXPECT_FALSE(error.empty());
 }
 
+// A few hundred bytes must not claim gigabytes of pixels.
+TEST(ImageFiles, PicturesPastTheSizeLimitAreRefusedWithTheLimit) {
+    auto png = [](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bytes = ReadFixture("single_1x1.png");
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+        }
+        const uLong crc = crc32(0, bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        return bytes;
+    };
+    auto jpeg = [](uint16_t width, uint16_t height) {
+        std::vector<uint8_t> bytes = ReadFixture("photo.jpg");
+        for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+            if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+                bytes[i + 5] = static_cast<uint8_t>(height >> 8), bytes[i + 6] = static_cast<uint8_t>(height);
+                bytes[i + 7] = static_cast<uint8_t>(width >> 8), bytes[i + 8] = static_cast<uint8_t>(width);
+                break;
+            }
+        }
+        return bytes;
+    };
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"PNG 8193 wide", png(8193, 1)},
+        {"PNG 16384 square", png(16384, 16384)},
+        {"JPEG 8193 high", jpeg(16, 8193)},
+        {"JPEG 60000 wide", jpeg(60000, 8)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::string error;
+        EXPECT_FALSE(engine::image::Decode(bytes, &error));
+        EXPECT_NE(error.find("8192 x 8192"), std::string::npos) << error;
+    }
+}
+
 TEST(ImageFiles, JpegDecodesCloseToTheSourcePicture) {
     Texture2D picture(1, 1), photo(1, 1);
     ASSERT_TRUE(picture.LoadImage(ReadFixture("picture_64x32.png")));

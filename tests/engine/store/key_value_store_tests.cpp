@@ -341,7 +341,7 @@ TEST(KeyValueStore, StoreThatCannotBeCreatedKeepsWorkingInMemory) {
 TEST(KeyValueStore, FailedSaveKeepsItsChangesForTheNextSave) {
     TempFolder tmp;
     const auto file = tmp.Path() / "prefs.sqlite";
-    SqliteStore store(file);
+    SqliteStore store(file, 0);
     store.SetInt("a", 1);
     {
         sqlite3* other = nullptr;  // another writer holds the lock

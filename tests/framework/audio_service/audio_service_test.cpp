@@ -402,7 +402,13 @@ TEST_F(ServiceTest, TeardownWithFadesAndSequencesRunning) {
     AudioController::PlaySound({"Effect", "||1", "Short"});
     AudioControllerBase::PlayMusic("Theme")->FadeVolume(0, 10);
     RunFor(0.5f);
+    const float fxVolume = AudioController::GetGroup(StreamGroup::FX).Volume();
+    EXPECT_GT(fxVolume, 0.0f);
+    EXPECT_LT(fxVolume, 1.0f) << "the group fade is still going";
+    EXPECT_EQ(PlayingIn(StreamGroup::MUSIC), 1);
+    log().Clear();
     DestroyRuntime();
+    EXPECT_EQ(log().Count(LogType::Error) + log().Count(LogType::Exception), 0) << log().Dump();
 }
 
 TEST_F(ServiceTest, CallersOwnSourceJoinsTheGroupUntilItStops) {

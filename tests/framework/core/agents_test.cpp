@@ -99,8 +99,10 @@ TEST_F(AgentTest, MissingTemplateWarns) {
     EXPECT_FALSE(TestAgents::Panel::CheckAgent("Nope/FadeScreen"));
     EXPECT_FALSE(TestAgents::Panel::CheckUIAgent("Nope/FadeScreen", true));
     EXPECT_FALSE(TestAgents::Panel::Instance().IsSet());
-    EXPECT_EQ(Messages(LogType::Warning),
-              std::vector<std::string>(2, "TestAgents.Panel: Prefab not found to path Nope/FadeScreen"));
+    std::vector<std::string> prefabWarnings;
+    for (const auto& m : Messages(LogType::Warning))
+        if (m.find("Prefab") != std::string::npos) prefabWarnings.push_back(m);
+    EXPECT_EQ(prefabWarnings, std::vector<std::string>(2, "TestAgents.Panel: Prefab not found to path Nope/FadeScreen"));
 }
 
 TEST_F(AgentTest, TemplateAgentGoesFirstUnderTheCanvasAtItsAnchoredPosition) {

@@ -48,11 +48,26 @@ void ExpectDefaults(const ZellSettingsData& s) {
     EXPECT_EQ(s.resized_capture_hotkey, 293);
 }
 
-TEST_F(SettingsTest, MissingResourceGivesTheDefaultRecordSilently) {
+TEST_F(SettingsTest, MissingResourceGivesTheDefaultRecordWithOneWarning) {
     ZellSettings::Init();
     ExpectDefaults(ZellSettings::settings());
     EXPECT_TRUE(Zell::AwakeStatic::enabled);
-    EXPECT_TRUE(log().Entries().empty());
+    ASSERT_EQ(log().Entries().size(), 1u) << log().Dump();
+    EXPECT_EQ(log().Entries()[0].type, engine::LogType::Warning);
+    EXPECT_NE(log().Entries()[0].message.find("\"ProjectSettings\""), std::string::npos);
+}
+
+TEST_F(SettingsTest, FieldsOfTheWrongKindAreNamedInOneWarningAndKeepTheirDefaults) {
+    Reload(R"({"first_scene_name": 5, "transition_duration": "slow", "static_awake_initialization": false})");
+    const auto& s = ZellSettings::settings();
+    EXPECT_EQ(s.first_scene_name, "MainMenu");
+    EXPECT_FLOAT_EQ(s.transition_duration, 0.5f);
+    EXPECT_FALSE(s.static_awake_initialization) << "the well-typed field is read";
+    const auto warnings = Messages(engine::LogType::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << log().Dump();
+    EXPECT_NE(warnings[0].find("first_scene_name"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("transition_duration"), std::string::npos) << warnings[0];
+    EXPECT_EQ(Messages(engine::LogType::Error).size(), 0u);
 }
 
 TEST_F(SettingsTest, MalformedResourceIsLoggedAndDefaultsAreUsed) {

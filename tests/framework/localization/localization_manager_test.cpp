@@ -134,7 +134,8 @@ TEST_F(ManagerTest, MalformedTableIsRefusedAndThePreviousOneStays) {
     Languages::SetLanguage(Language::Russian);
     RunFor(1.0f);
     EXPECT_TRUE(log().Contains(LogType::Error, "Text table is not valid JSON"));
-    EXPECT_TRUE(log().Contains(LogType::Warning, "Text file for Russian not found !"));
+    EXPECT_TRUE(log().Contains(LogType::Error, "russian' cannot be read")) << log().Dump();
+    EXPECT_FALSE(log().Contains(LogType::Warning, "Text file for Russian not found")) << "the table was found";
     EXPECT_EQ(Languages::GetLanguage(), Language::Russian);
     EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::English);
     EXPECT_EQ(LocalizationManager::GetString("play_btn"), "Play");
