@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -121,22 +122,48 @@ struct Item {
     DrawKey key;
 };
 
+// Per-frame vectors kept across frames so a steady frame allocates nothing; one per
+// nesting level, since a camera's OnPostRender may draw another camera.
+template <class T>
+class Scratch {
+public:
+    Scratch() : m_Level(Depth()++) {
+        if (Pool().size() <= m_Level) Pool().resize(m_Level + 1);
+        Pool()[m_Level].clear();
+    }
+    ~Scratch() { --Depth(); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<T>& operator*() { return Pool()[m_Level]; }
+    std::vector<T>* operator->() { return &Pool()[m_Level]; }
+
+private:
+    // A deque: growing it leaves the vectors of outer levels where they are.
+    static std::deque<std::vector<T>>& Pool() {
+        static std::deque<std::vector<T>> pool;
+        return pool;
+    }
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    std::size_t m_Level;
+};
+
 bool IsBatch(ui::Canvas& c) {
     return c.IsHookEnabled() && &ui::CanvasSpace::BatchOf(c) == &c;
 }
 
+bool Drawable(const ui::Canvas& c) {
+    return !c.IsDestroyed() && c.SceneObjectOrNull();
+}
+
 // Canvases drawn by the screen after the cameras, in draw order.
-std::vector<ui::Canvas*> OverlayCanvases() {
-    std::vector<std::pair<DrawKey, ui::Canvas*>> keyed;
-    for (auto& c : FindObjectsOfType<ui::Canvas>())
-        if (c && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
-            keyed.emplace_back(CanvasDrawKey(*c, nullptr), c.Get());
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return DrawsBefore(a.first, b.first); });
-    std::vector<ui::Canvas*> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(k.second);
-    return out;
+void OverlayCanvases(std::vector<Item>& out) {
+    for (ui::Canvas* c : ui::Canvas::ActiveList())
+        if (Drawable(*c) && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
+            out.push_back({nullptr, c, CanvasDrawKey(*c, nullptr)});
+    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
 }
 
 void DrawInto(Camera& cam, const raster::Surface& target) {
@@ -160,7 +187,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
     const Vector3 camPos = cam.GetTransform().Position();
     const Vector3 forward = cam.GetTransform().Forward();
 
-    std::vector<Item> items;
+    Scratch<Item> scratch;
+    std::vector<Item>& items = *scratch;
     for (Renderer* r : Renderer::Active()) {
         SceneObject* o = r->SceneObjectOrNull();
         if (!o || !InMask(cam, *o)) continue;
@@ -171,9 +199,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
              nullptr,
              {SortingLayers::OrderOf(r->SortingLayerId()), r->SortingOrder(), d, r->CreationIndex()}});
     }
-    for (auto& ref : FindObjectsOfType<ui::Canvas>()) {
-        ui::Canvas* c = ref.Get();
-        if (!ref || !IsBatch(*c) || ui::CanvasSpace::IsScreenOverlay(*c)) continue;
+    for (ui::Canvas* c : ui::Canvas::ActiveList()) {
+        if (!Drawable(*c) || !IsBatch(*c) || ui::CanvasSpace::IsScreenOverlay(*c)) continue;
         SceneObject& o = c->GetSceneObject();
         if (c->RenderMode() == ui::RenderMode::ScreenSpaceCamera) {
             if (c->WorldCamera().Get() != &cam) continue;
@@ -207,23 +234,26 @@ void PostRender(Camera& cam) {
     Ref<RenderTexture> previous = RenderTexture::Active();
     const bool target = static_cast<bool>(cam.TargetTexture());
     if (target) RenderTexture::SetActive(cam.TargetTexture());
-    std::vector<std::shared_ptr<Component>> components = o->Components();
-    for (auto& c : components)
+    detail::WalkScope walk;  // keeps components destroyed by a hook alive while the copy is read
+    Scratch<Component*> components;
+    for (auto& c : o->Components()) components->push_back(c.get());
+    for (Component* c : *components)
         if (!c->IsDestroyed()) Guarded([&] { c->OnPostRender(); });
     if (target) RenderTexture::SetActive(previous);
 }
 
-std::vector<Camera*> CamerasByDepth() {
-    std::vector<Camera*> cams = Camera::ActiveList();
+void CamerasByDepth(std::vector<Camera*>& cams) {
+    cams.assign(Camera::ActiveList().begin(), Camera::ActiveList().end());
     std::stable_sort(cams.begin(), cams.end(),
                      [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
-    return cams;
 }
 
 void DrawOverlayCanvases(const raster::Surface& target) {
     DrawContext ctx;
     ctx.target = target;
-    for (ui::Canvas* c : OverlayCanvases()) Guarded([&] { DrawCanvasBatch(*c, ctx); });
+    Scratch<Item> canvases;
+    OverlayCanvases(*canvases);
+    for (const Item& it : *canvases) Guarded([&] { DrawCanvasBatch(*it.canvas, ctx); });
 }
 
 void DrawImmediateOverlay(const raster::Surface& target) {
@@ -284,7 +314,9 @@ void RenderPhase() {
         screen = EnsureScreen()->Surface();
         raster::Clear(screen, Color32(0, 0, 0, 255));
     }
-    for (Camera* cam : CamerasByDepth()) {
+    Scratch<Camera*> cams;
+    CamerasByDepth(*cams);
+    for (Camera* cam : *cams) {
         if (!cam->IsHookEnabled()) continue;
         Ref<Camera> keep(cam);
         if (Ref<RenderTexture> target = cam->TargetTexture()) {
@@ -339,7 +371,9 @@ void SoftwareRenderer::DrawCamera(Camera& camera) {
 void SoftwareRenderer::ComposeScreenNow() {
     const raster::Surface screen = EnsureScreen()->Surface();
     raster::Clear(screen, Color32(0, 0, 0, 255));
-    for (Camera* cam : CamerasByDepth())
+    Scratch<Camera*> cams;
+    CamerasByDepth(*cams);
+    for (Camera* cam : *cams)
         if (cam->IsHookEnabled() && !cam->TargetTexture()) DrawInto(*cam, screen);
     DrawOverlayCanvases(screen);
     DrawImmediateOverlay(screen);
