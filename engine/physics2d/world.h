@@ -10,6 +10,10 @@
 
 #include "engine/physics2d/physics.h"
 
+namespace engine {
+class Component;
+}
+
 namespace engine::physics2d {
 
 class Body;
@@ -76,6 +80,7 @@ private:
         bool seen = false;
         Ref<Collider> a, b;
         Vector2 firstVelocity;  // a's velocity minus b's at first touch
+        uint32_t fresh = 0;     // index into m_Fresh while seen
     };
     enum class EventKind {
         TriggerExit,
@@ -101,6 +106,8 @@ private:
     void BuildFixtures(Collider& c, b2Body* target, const float* affine);
     void DestroyFixtures(Collider& c);
     void CollectPairs();
+    // True when a component on the collider's object or its body's takes contact hooks (cached per step).
+    bool Listened(Collider& c);
     void AddEvent(EventKind kind, const PairKey& key, Pair& pair, bool withContacts);
     void FillCollision(Collision& out, Collider& self, Collider& other, Vector2 relVelocity);
     float QueryReach(Vector2 origin);
@@ -116,9 +123,26 @@ private:
     std::unordered_map<PairKey, Pair, PairHash> m_Pairs;
     std::unordered_map<PairKey, Vector2, PairHash> m_FirstTouch;
     std::vector<Event> m_Events;
+    std::vector<Event> m_Delivery;  // the events being delivered
+    struct Fresh {
+        PairKey key;
+        bool entered;
+        bool listened;
+        uint32_t pointBegin, pointCount;  // in m_Points
+    };
+    std::vector<Fresh> m_Fresh;  // pairs touching in this step
+    struct FreshPoint {
+        uint32_t fresh;
+        ContactPoint point;
+    };
+    std::vector<FreshPoint> m_Points;
+    std::vector<const PairKey*> m_Born;
+    std::vector<Component*> m_Receivers;
+    uint64_t m_StepCount = 0;
     uint64_t m_NextPairSeq = 1;
     uint64_t m_SyncedWrites = ~0ull;
-    bool m_Dirty = true;
+    bool m_Dirty = true;     // sync everything
+    bool m_Recheck = false;  // sync what moved or changed wanting
     bool m_Delivering = false;
 };
 
