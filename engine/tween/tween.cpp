@@ -49,54 +49,72 @@ struct Item {
 // Ends the running update quietly (safe mode on a nested tween's target).
 struct QuietKill {};
 
+// The fields a frame reads come first, so a running tween touches the first
+// cache lines of its record only.
 struct Record {
     uint32_t gen = 0;
     uint32_t slot = 0;
     bool live = false;
     bool killed = false;
     Kind kind = Kind::Tweener;
-    uint32_t parent = kNone;
     UpdateType update = UpdateType::Normal;
     bool ignoreTimeScale = false;
-
-    double duration = 0;  // one loop; the speed until start when speed-based
+    bool paused = false;
+    bool complete = false;
+    bool delayDone = false;
+    bool started = false;
+    bool snapping = false;
+    uint32_t parent = kNone;
+    uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
+    float timeScale = 1.0f;
     int loops = 1;
+    int completedLoops = 0;
     LoopType loopType = LoopType::Restart;
-    double delay = 0;
     Ease ease = Ease::OutQuad;
+    double duration = 0;  // one loop; the speed until start when speed-based
+    double pos = 0;
     EaseFunction customEase = nullptr;
+    std::unique_ptr<detail::Plugin> plugin;
+    Ref<Object> target;
+    Ref<Object> targetOwner;  // the scene object of a component target
+    Action<> onUpdate;
+
+    double delay = 0;
+    double delayElapsed = 0;
     bool relative = false;
     bool speedBased = false;
     bool autoKill = true;
-    bool snapping = false;
-    float timeScale = 1.0f;
-    TweenId id;
-    Ref<Object> target;
-    Ref<Object> targetOwner;  // the scene object of a component target
-
-    bool delayDone = false;
-    bool started = false;
     bool startFired = false;
-    bool paused = false;
-    bool complete = false;
-    double delayElapsed = 0;
-    int completedLoops = 0;
-    double pos = 0;
-    uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
+    bool loopStartPending = true;
+    TweenId id;
 
-    Action<> onStart, onPlay, onUpdate, onStepComplete, onComplete, onKill, onPause;
+    Action<> onStart, onPlay, onStepComplete, onComplete, onKill, onPause;
     Action<int> onWaypoint;
     Action<> call;
-    std::unique_ptr<detail::Plugin> plugin;
 
     std::vector<Item> items;
     double lastStart = 0;
     double playhead = 0;
-    bool loopStartPending = true;
+};
+
+// Records in chunks: contiguous, never moved (callbacks hold references while tweens are created).
+class Slots {
+public:
+    static constexpr std::size_t kChunk = 256;
+    std::size_t size() const { return m_Size; }
+    Record& operator[](std::size_t i) { return m_Chunks[i / kChunk][i % kChunk]; }
+    Record& Add() {
+        if (m_Size % kChunk == 0) m_Chunks.push_back(std::make_unique<Record[]>(kChunk));
+        return (*this)[m_Size++];
+    }
+
+private:
+    std::vector<std::unique_ptr<Record[]>> m_Chunks;
+    std::size_t m_Size = 0;
 };
 
 struct World {
-    std::vector<std::unique_ptr<Record>> slots;
+    Slots slots;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> lists[3];
     std::vector<uint32_t> scratch;
@@ -112,7 +130,7 @@ World& W() {
 }
 
 Record& At(uint32_t slot) {
-    return *W().slots[slot];
+    return W().slots[slot];
 }
 
 void Err(const std::string& message) {
@@ -123,7 +141,7 @@ Record* Find(const Tween& t) {
     uint32_t slot = Control::Slot(t);
     auto& w = W();
     if (slot >= w.slots.size()) return nullptr;
-    Record* r = w.slots[slot].get();
+    Record* r = &w.slots[slot];
     if (!r->live || r->killed || r->gen != Control::Gen(t)) return nullptr;
     return r;
 }
@@ -150,9 +168,9 @@ Record& Create(Kind kind) {
         w.freeSlots.pop_back();
     } else {
         slot = static_cast<uint32_t>(w.slots.size());
-        w.slots.push_back(std::make_unique<Record>());
+        w.slots.Add();
     }
-    Record& r = *w.slots[slot];
+    Record& r = w.slots[slot];
     r = Record{};
     r.gen = ++w.nextGen;
     r.slot = slot;
@@ -683,8 +701,8 @@ void MoveToList(Record& r, UpdateType type) {
 std::vector<uint32_t> TopLevel() {
     std::vector<uint32_t> out;
     auto& w = W();
-    for (auto& rec : w.slots)
-        if (rec->live && !rec->killed && rec->parent == kNone) out.push_back(rec->slot);
+    for (std::size_t i = 0; i < w.slots.size(); ++i)
+        if (const Record& rec = w.slots[i]; rec.live && !rec.killed && rec.parent == kNone) out.push_back(rec.slot);
     return out;
 }
 
@@ -1109,10 +1127,70 @@ bool IsTweening(const TweenId& id) {
 }
 int PlayingCount() {
     int n = 0;
-    for (auto& rec : W().slots)
-        if (rec->live && !rec->killed && rec->parent == kNone && IsPlayingRecord(*rec)) ++n;
+    auto& slots = W().slots;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (Record& rec = slots[i]; rec.live && !rec.killed && rec.parent == kNone && IsPlayingRecord(rec)) ++n;
     return n;
 }
+
+// ---- plugin storage ----
+
+namespace {
+
+// Free lists per 16-byte size class, filled a chunk at a time; never returned to the heap
+// (tweens come and go in steady numbers), and never destroyed, so plugins freed at exit are safe.
+class PluginPool {
+public:
+    static constexpr std::size_t kGrain = 16, kLargest = 512, kChunk = 64;
+
+    void* Take(std::size_t size) {
+        if (size > kLargest) return ::operator new(size);
+        auto& head = m_Free[ClassOf(size)];
+        if (!head) Refill(head, (ClassOf(size) + 1) * kGrain);
+        Block* b = head;
+        head = b->next;
+        return b;
+    }
+    void Give(void* p, std::size_t size) {
+        if (!p) return;
+        if (size > kLargest) return ::operator delete(p);
+        auto* b = static_cast<Block*>(p);
+        auto& head = m_Free[ClassOf(size)];
+        b->next = head;
+        head = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static std::size_t ClassOf(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kGrain; }
+    static void Refill(Block*& head, std::size_t blockSize) {
+        auto* chunk = static_cast<unsigned char*>(::operator new(blockSize * kChunk));
+        for (std::size_t i = kChunk; i-- > 0;) {
+            auto* b = reinterpret_cast<Block*>(chunk + i * blockSize);
+            b->next = head;
+            head = b;
+        }
+    }
+    Block* m_Free[kLargest / kGrain] = {};
+};
+
+PluginPool& Pool() {
+    static auto* pool = new PluginPool;
+    return *pool;
+}
+
+}  // namespace
+
+namespace detail {
+void* Plugin::operator new(std::size_t size) {
+    return Pool().Take(size);
+}
+void Plugin::operator delete(void* p, std::size_t size) noexcept {
+    Pool().Give(p, size);
+}
+}  // namespace detail
 
 // ---- frame loop ----
 
@@ -1159,16 +1237,16 @@ void Reset() {
     auto& w = W();
     if (w.inPass) {
         // From inside a pass (a callback): kill quietly now, the pass's sweep frees them.
-        for (auto& rec : w.slots)
-            if (rec->live && !rec->killed) {
-                MarkKilled(*rec);
-                w.dirty[static_cast<int>(rec->update)] = true;
+        for (std::size_t i = 0; i < w.slots.size(); ++i)
+            if (Record& rec = w.slots[i]; rec.live && !rec.killed) {
+                MarkKilled(rec);
+                w.dirty[static_cast<int>(rec.update)] = true;
             }
         Settings::Reset();
         return;
     }
-    for (auto& rec : w.slots)
-        if (rec->live) *rec = Record{};
+    for (std::size_t i = 0; i < w.slots.size(); ++i)
+        if (Record& rec = w.slots[i]; rec.live) rec = Record{};
     w.freeSlots.clear();
     for (uint32_t i = static_cast<uint32_t>(w.slots.size()); i-- > 0;) w.freeSlots.push_back(i);
     for (auto& list : w.lists) list.clear();

@@ -2,6 +2,7 @@
 // How a tweener reads and writes its value. Shortcuts with their own maths
 // (punch, jump, path) derive from Plugin; To() uses ValuePlugin.
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -29,6 +30,9 @@ struct ApplyContext {
 class Plugin {
 public:
     virtual ~Plugin() = default;
+    // Plugins come from size-class pools the tween world keeps: no heap allocation per tween once warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // Reads the start values (when the tween starts, after its delay).
     virtual void Start(bool relative) = 0;
     // Distance the tween covers, for speed-based durations; valid after Start.
