@@ -495,13 +495,27 @@ Steps StepsOf(const TextureView& t, float u, float v, float du, float dv, int n)
     return st;
 }
 
-// The texels of a span when they are a plain run of one texture row
-// (nearest, one texel per pixel, all inside), else null.
+// The texels of a span when they are a plain run of one texture row (one
+// texel per pixel, all inside, and for bilinear sampling both weights zero,
+// which makes every mix its first texel exactly), else null.
 const Color32* DirectTexels(const TextureView& t, float u, float v, float du, float dv, int n) {
-    if (t.sampling != Sampling::Nearest) return nullptr;
-    const Steps st = StepsOf(t, u, v, du, dv, n);
-    if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
-    return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
+    if (t.sampling == Sampling::Nearest) {
+        const Steps st = StepsOf(t, u, v, du, dv, n);
+        if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
+        return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
+    }
+    // The walk of StepsOf, without its reach: a texel of weight zero is never read.
+    std::int64_t U = ToFixed(u * t.width), V = ToFixed(v * t.height), dU = ToFixed(du * t.width),
+                 dV = ToFixed(dv * t.height);
+    if (std::abs(dU - kUnitStep) * (n - 1) < 256) dU = kUnitStep;
+    if (std::abs(dV) * (n - 1) < 256) dV = 0;
+    if (dU != kUnitStep || dV != 0) return nullptr;
+    U -= 1 << 15;
+    V -= 1 << 15;
+    if (((U >> 8) & 255) != 0 || ((V >> 8) & 255) != 0) return nullptr;
+    const std::int64_t x = U >> 16, y = V >> 16;
+    if (x < 0 || y < 0 || y >= t.height || x + n > t.width) return nullptr;
+    return t.pixels + y * t.width + x;
 }
 
 // Fills out[0..n) with texels along u + i*du, v + i*dv (0..1 coordinates).
