@@ -7,6 +7,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/pair_timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -49,13 +50,15 @@ struct Scene {
     }
 };
 
-// A bare Box2D world holding what the engine's world holds, created in the same order.
+// A bare Box2D world holding what the engine's world holds, created in the same order: bodies
+// in their order, then fixtures in their colliders' creation order (as the engine's sync makes them).
 std::unique_ptr<b2World> CopyOf(b2World& source) {
     auto copy = std::make_unique<b2World>(source.GetGravity());
     std::vector<b2Body*> bodies;
     for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {  // the list is newest first
-        b2Body* b = *it;
+    std::reverse(bodies.begin(), bodies.end());  // the list is newest first
+    std::vector<std::pair<b2Fixture*, b2Body*>> fixtures;
+    for (b2Body* b : bodies) {
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
@@ -70,21 +73,33 @@ std::unique_ptr<b2World> CopyOf(b2World& source) {
         def.awake = b->IsAwake();
         def.allowSleep = b->IsSleepingAllowed();
         b2Body* c = copy->CreateBody(&def);
-        std::vector<b2Fixture*> fixtures;
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-        for (auto ft = fixtures.rbegin(); ft != fixtures.rend(); ++ft) {
-            b2FixtureDef fd;
-            fd.shape = (*ft)->GetShape();
-            fd.density = (*ft)->GetDensity();
-            fd.friction = (*ft)->GetFriction();
-            fd.restitution = (*ft)->GetRestitution();
-            fd.isSensor = (*ft)->IsSensor();
-            fd.filter = (*ft)->GetFilterData();
-            c->CreateFixture(&fd);
-        }
+        std::vector<b2Fixture*> own;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) own.push_back(f);
+        for (auto it = own.rbegin(); it != own.rend(); ++it) fixtures.emplace_back(*it, c);
+    }
+    auto creation = [](b2Fixture* f) {
+        return reinterpret_cast<Collider*>(f->GetUserData().pointer)->CreationIndex();
+    };
+    std::stable_sort(fixtures.begin(), fixtures.end(),
+                     [&](const auto& x, const auto& y) { return creation(x.first) < creation(y.first); });
+    for (auto& [f, c] : fixtures) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        c->CreateFixture(&fd);
+    }
+    b2Body* c = copy->GetBodyList();
+    std::vector<b2Body*> copies;
+    for (; c; c = c->GetNext()) copies.push_back(c);
+    std::reverse(copies.begin(), copies.end());
+    for (size_t i = 0; i < bodies.size(); ++i) {
         b2MassData mass;
-        b->GetMassData(&mass);
-        c->SetMassData(&mass);
+        bodies[i]->GetMassData(&mass);
+        copies[i]->SetMassData(&mass);
     }
     return copy;
 }
@@ -127,6 +142,7 @@ void BM_FixedStepVsBox2D(benchmark::State& state) {
     state.counters["divergence_after_400"] = divergence;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (divergence != 0) state.SkipWithError("the engine's world moved differently from bare Box2D");
+    benchmark::DoNotOptimize(bare.get());
 }
 BENCHMARK(BM_FixedStepVsBox2D)->Unit(benchmark::kMicrosecond);
 
