@@ -243,7 +243,7 @@ World::~World() {
         j->m_Registered = false;
         j->m_Dirty = true;
     }
-    m_Pairs.clear();
+    m_Pairs.Clear();
     m_Events.clear();
     m_World->SetContactFilter(nullptr);
     m_World->SetContactListener(nullptr);
@@ -596,12 +596,8 @@ void World::SyncJoint(HingeJoint& j) {
 
 void World::Step(float dt) {
     Sync();
-    struct Saved {
-        Body* body;
-        b2Vec2 velocity;
-        b2Vec2 position;
-    };
-    std::vector<Saved> saved;
+    auto& saved = m_Saved;
+    saved.clear();
     for (Body* b : m_Bodies) {
         b2Body* n = b->m_Body;
         if (!n || !b->m_Simulated) continue;
@@ -707,7 +703,7 @@ bool World::Listened(Collider& c) {
 
 void World::CollectPairs() {
     ++m_StepCount;
-    for (auto& [key, pair] : m_Pairs) pair.seen = false;
+    for (std::size_t i = 0; i < m_Pairs.Capacity(); ++i) m_Pairs.At(i).value.seen = false;
     m_Fresh.clear();
     m_Points.clear();
 
@@ -715,16 +711,16 @@ void World::CollectPairs() {
     // contact points and events are made only for pairs a side listens to.
     // The pair's entry of this step (a pair of multi-fixture colliders touches more than once).
     auto mark = [&](const PairKey& key) -> uint32_t {
-        auto [it, inserted] = m_Pairs.try_emplace(key);
-        Pair& pair = it->second;
+        bool inserted = false;
+        Pair& pair = m_Pairs.FindOrInsert(key, inserted);
         if (!inserted && pair.seen) return pair.fresh;
         pair.seen = true;
         pair.fresh = static_cast<uint32_t>(m_Fresh.size());
         if (inserted) {
             pair.a = Ref<Collider>(key.a);
             pair.b = Ref<Collider>(key.b);
-            if (auto ft = m_FirstTouch.find(key); ft != m_FirstTouch.end())
-                pair.firstVelocity = ft->second;
+            if (const Vector2* first = m_FirstTouch.Find(key))
+                pair.firstVelocity = *first;
             else
                 pair.firstVelocity = Vector2{BodyVelocity(*key.a).x - BodyVelocity(*key.b).x,
                                              BodyVelocity(*key.a).y - BodyVelocity(*key.b).y};
@@ -776,7 +772,7 @@ void World::CollectPairs() {
                     Collider* a = c->InstanceId() < o->InstanceId() ? c : o;
                     Collider* b = a == c ? o : c;
                     PairKey key{a, b, a->m_Epoch, b->m_Epoch, true};
-                    if (auto it = m_Pairs.find(key); it != m_Pairs.end() && it->second.seen) continue;
+                    if (const Pair* known = m_Pairs.Find(key); known && known->seen) continue;
                     bool overlap = false;
                     for (int gi = 0; gi < g->GetShape()->GetChildCount() && !overlap; ++gi)
                         overlap = b2TestOverlap(f->GetShape(), ci, g->GetShape(), gi,
@@ -786,7 +782,7 @@ void World::CollectPairs() {
             }
         }
     }
-    m_FirstTouch.clear();
+    m_FirstTouch.Clear();
 
     // Pairs born in the same step are numbered by their colliders' creation order.
     m_Born.clear();
@@ -823,13 +819,14 @@ void World::CollectPairs() {
         }
         m_Events.push_back(std::move(ev));
     }
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();) {
-        if (it->second.seen) {
-            ++it;
+    for (std::size_t i = 0; i < m_Pairs.Capacity();) {
+        auto& slot = m_Pairs.At(i);
+        if (!slot.used || slot.value.seen) {
+            ++i;
             continue;
         }
-        const PairKey& key = it->first;
-        Pair& pair = it->second;
+        const PairKey& key = slot.key;
+        Pair& pair = slot.value;
         if (Listened(*key.a) || Listened(*key.b)) {
             Event ev{key.trigger ? EventKind::TriggerExit : EventKind::CollisionExit,
                      pair.seq,
@@ -846,7 +843,7 @@ void World::CollectPairs() {
             }
             m_Events.push_back(std::move(ev));
         }
-        it = m_Pairs.erase(it);
+        m_Pairs.EraseAt(i);  // slot i now holds the next entry of its run
     }
     std::stable_sort(m_Events.begin(), m_Events.end(), [](const Event& x, const Event& y) {
         if (x.kind != y.kind) return x.kind < y.kind;

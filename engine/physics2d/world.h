@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/physics2d/pair_table.h"
 #include "engine/physics2d/physics.h"
 
 namespace engine {
@@ -120,10 +120,16 @@ private:
     std::vector<b2Fixture*> m_PointFixtures;  // point-query scratch, kept to spare allocations
     std::vector<Body*> m_Bodies;
     std::vector<HingeJoint*> m_Joints;
-    std::unordered_map<PairKey, Pair, PairHash> m_Pairs;
-    std::unordered_map<PairKey, Vector2, PairHash> m_FirstTouch;
+    PairTable<PairKey, Pair, PairHash> m_Pairs;
+    PairTable<PairKey, Vector2, PairHash> m_FirstTouch;
     std::vector<Event> m_Events;
     std::vector<Event> m_Delivery;  // the events being delivered
+    struct Saved {
+        Body* body;
+        b2Vec2 velocity;
+        b2Vec2 position;
+    };
+    std::vector<Saved> m_Saved;  // bodies of the running step
     struct Fresh {
         PairKey key;
         bool entered;
