@@ -1,6 +1,7 @@
 // One 1280 x 720 frame of 300 sprites of 128 x 128 pixels through the
-// software renderer: a screen camera, sorted, blended, single-threaded; and
-// the same sprites side by side with SDL2's software renderer.
+// software renderer: a screen camera, sorted, blended, on one thread and in
+// bands on four; and the same sprites side by side with SDL2's software
+// renderer.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -100,7 +101,8 @@ struct SdlFrame {
 enum class Against { Nothing, Sdl, Nearest };
 
 void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift = 0,
-           Against against = Against::Nothing) {
+           Against against = Against::Nothing, int threads = 1) {
+    SoftwareRenderer::SetThreadCount(threads);
     RuntimeOptions options;
     options.buildList = std::vector<std::string>{};
     Runtime runtime(options);
@@ -152,6 +154,7 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
         timer.Report(state, "engine", "sdl");
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    SoftwareRenderer::SetThreadCount(1);
 }
 
 void BM_Sprites300Point(benchmark::State& state) {
@@ -177,6 +180,13 @@ void BM_Sprites300BilinearVsSdl(benchmark::State& state) {
 void BM_Sprites300BilinearRotatedVsSdl(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, true, 0, Against::Sdl);
 }
+// The same frames with the renderers drawn in bands on four threads.
+void BM_Sprites300BilinearRotated4Threads(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, true, 0, Against::Nothing, 4);
+}
+void BM_Sprites300Bilinear4Threads(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Nothing, 4);
+}
 // Ratio: bilinear at scale 1 / nearest, in one run.
 void BM_Sprites300BilinearVsPoint(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, false, 0, Against::Nearest);
@@ -187,6 +197,8 @@ BENCHMARK(BM_Sprites300Bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearBetweenPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearVsPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearRotated4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sprites300Bilinear4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sprites300PointVsSdl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearVsSdl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotatedVsSdl)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 // once.
 #include "engine/render/raster.h"
 
+#include "engine/render/raster_bands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -936,8 +938,10 @@ void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&
     if (area == 0) return;
     if (area < 0) std::swap(p1, p2);
     const std::int64_t ymin = std::min({p0.y, p1.y, p2.y}), ymax = std::max({p0.y, p1.y, p2.y});
-    const std::int64_t jBegin = std::max<std::int64_t>(0, CeilDiv(ymin - kHalf, kSub));
-    const std::int64_t jEnd = std::min<std::int64_t>(height - 1, FloorDiv(ymax - kHalf, kSub));
+    const bands::Rows& rows = bands::Current();
+    const std::int64_t jBegin = std::max<std::int64_t>(rows.begin, CeilDiv(ymin - kHalf, kSub));
+    const std::int64_t jEnd = std::min<std::int64_t>({height - 1, static_cast<std::int64_t>(rows.end) - 1,
+                                                      FloorDiv(ymax - kHalf, kSub)});
     struct Edge {
         std::int64_t dx, dy, ax, ay, bias;
     };
@@ -980,6 +984,13 @@ void PrefetchRow(const Surface& target, std::int64_t y, std::int64_t x0, std::in
 #endif
 }
 
+// The rows of [j0, j1) the calling thread draws. Rect paths decide on the whole
+// rectangle and draw only these, so a band draws what one pass would.
+std::pair<int, int> BandRows(int j0, int j1) {
+    const bands::Rows& rows = bands::Current();
+    return {std::max(j0, rows.begin), std::min(j1, rows.end)};
+}
+
 bool Usable(const Surface& target) {
     return target.pixels && target.width > 0 && target.height > 0;
 }
@@ -1005,7 +1016,8 @@ bool DrawDirectRect(const Surface& target, int i0, int i1, int j0, int j1, const
     const Color32* first = DirectTexels(t, u, v(j0), pl.dx[0], 0.0f, n);
     if (!first || !DirectTexels(t, u, v(j1 - 1), pl.dx[0], 0.0f, n)) return false;
     const long column = static_cast<long>(first - t.pixels) % t.width;
-    for (int j = j0; j < j1; ++j) {
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         const long texelRow = static_cast<long>(ToFixed(v(j) * static_cast<float>(t.height)) >> 16);
         const Color32* texels = t.pixels + texelRow * t.width + column;
@@ -1041,7 +1053,8 @@ bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const 
     int a, b;
     InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
     if (a >= b) a = b = n;
-    for (int j = j0; j < j1; ++j) {
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         Steps st = first;
         st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
@@ -1075,7 +1088,8 @@ bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const
     int a, b;
     InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
     if (a >= b) a = b = n;
-    for (int j = j0; j < j1; ++j) {
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         Steps st = first;
         st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
@@ -1137,7 +1151,12 @@ Color32 Sample(const TextureView& texture, float u, float v) {
 }
 
 void Clear(const Surface& target, Color32 color) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepClear(target, color)) return;
+    if (const bands::Rows& rows = bands::Current(); rows.begin > 0 || rows.end < target.height) {
+        for (int y = std::max(0, rows.begin); y < std::min(target.height, rows.end); ++y)
+            std::fill(target.Row(y), target.Row(y) + target.width, color);
+        return;
+    }
     // Two pixels per store: a Color32 fill does not vectorise.
     const long n = static_cast<long>(target.width) * target.height;
     std::uint32_t one;
@@ -1154,14 +1173,14 @@ void Clear(const Surface& target, Color32 color) {
 
 void DrawTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
                   const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepTriangle(target, a, b, c, paint)) return;
     Planes pl;
     if (!SetUpPlanes(a, b, c, pl)) return;
     DrawPlanedTriangle(target, a, b, c, pl, paint);
 }
 
 void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepQuad(target, q, paint)) return;
     if (!IsAffineRect(q)) {
         DrawTriangle(target, q[0], q[1], q[2], paint);
         DrawTriangle(target, q[0], q[2], q[3], paint);
@@ -1184,9 +1203,10 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
                        static_cast<int>(jEnd), pl, paint))
         return;
     constexpr int kAhead = 4;
-    for (std::int64_t j = jBegin; j < jBegin + kAhead && j < jEnd; ++j) PrefetchRow(target, j, iBegin, iEnd);
-    for (std::int64_t j = jBegin; j < jEnd; ++j) {
-        if (j + kAhead < jEnd) PrefetchRow(target, j + kAhead, iBegin, iEnd);
+    const auto [r0, r1] = BandRows(static_cast<int>(jBegin), static_cast<int>(jEnd));
+    for (std::int64_t j = r0; j < r0 + kAhead && j < r1; ++j) PrefetchRow(target, j, iBegin, iEnd);
+    for (std::int64_t j = r0; j < r1; ++j) {
+        if (j + kAhead < r1) PrefetchRow(target, j + kAhead, iBegin, iEnd);
         ShadeSpan(target, static_cast<int>(j), static_cast<int>(iBegin), static_cast<int>(iEnd - iBegin), pl,
                   paint);
     }
@@ -1205,7 +1225,7 @@ void DrawTexturedQuad(const Surface& target, const std::array<Vector2, 4>& corne
 }
 
 void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepLine(target, a, b, paint)) return;
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const float ax = std::clamp(a.x, -kMaxCoord, kMaxCoord), ay = std::clamp(a.y, -kMaxCoord, kMaxCoord);
     const float bx = std::clamp(b.x, -kMaxCoord, kMaxCoord), by = std::clamp(b.y, -kMaxCoord, kMaxCoord);
@@ -1217,6 +1237,7 @@ void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Pai
         const long x = x0 + std::lround(static_cast<double>(x1 - x0) * s / std::max(steps, 1L));
         const long y = y0 + std::lround(static_cast<double>(y1 - y0) * s / std::max(steps, 1L));
         if (x < 0 || y < 0 || x >= target.width || y >= target.height) continue;
+        if (y < bands::Current().begin || y >= bands::Current().end) continue;
         auto lerp = [t](float p, float q) { return p + (q - p) * t; };
         // A one-pixel span with flat attributes at this point of the line.
         Planes pl;

@@ -18,6 +18,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/raster_bands.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -93,6 +94,7 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
             key.push_back(m);
     const std::size_t n = static_cast<std::size_t>(ctx.target.width) * ctx.target.height;
     if (key == s.maskKey && s.maskCamera == &cam && s.maskStencil.size() == n) return s.maskStencil.data();
+    raster::bands::Flush();  // kept draws may read the stencil about to change
     s.maskKey = key;
     s.maskCamera = &cam;
     s.maskStencil.assign(n, Color32{});
@@ -211,6 +213,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
+    // Renderers' draws are kept and drawn in bands on worker threads; canvases draw on this thread.
+    raster::bands::Begin(target);
     for (const Item& it : items) {
         if (it.renderer) {
             DrawContext rc = ctx;
@@ -221,11 +225,14 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
             }
             Guarded([&] { it.renderer->Draw(rc); });
         } else {
+            raster::bands::End();
             DrawContext cc = ctx;
             cc.worldToPixels = CanvasToPixels(*it.canvas, ctx.worldToPixels, false);
             Guarded([&] { DrawCanvasBatch(*it.canvas, cc); });
+            raster::bands::Begin(target);
         }
     }
+    raster::bands::End();
 }
 
 void PostRender(Camera& cam) {
@@ -357,6 +364,12 @@ Ref<RenderTexture> SoftwareRenderer::ScreenImage() {
 }
 int SoftwareRenderer::ComposedFrame() {
     return S().composedFrame;
+}
+void SoftwareRenderer::SetThreadCount(int threads) {
+    raster::bands::SetThreadCount(threads);
+}
+int SoftwareRenderer::ThreadCount() {
+    return raster::bands::ThreadCount();
 }
 
 void SoftwareRenderer::DrawCamera(Camera& camera) {
