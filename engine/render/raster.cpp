@@ -1088,12 +1088,32 @@ bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const
     int a, b;
     InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
     if (a >= b) a = b = n;
+    // Bilinear rows whose weights are both zero read one texel per pixel: the mix is that texel.
+    const std::int64_t x = first.U >> 16;
+    const bool columnsDirect = reach && first.dU == kUnitStep && first.dV == 0 && ((first.U >> 8) & 255) == 0 &&
+                               x >= 0 && x + n <= t.width;
+    const bool white = pl.flat == Color32{255, 255, 255, 255};
     const auto [r0, r1] = BandRows(j0, j1);
     for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         Steps st = first;
         st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
         const std::int64_t iy = st.V >> 16;
+        if (columnsDirect && ((st.V >> 8) & 255) == 0 && iy >= 0 && iy < t.height) {
+            const Color32* texels = t.pixels + iy * t.width + x;
+            Color32* dst = target.Row(j) + i0;
+            if (white && paint.blend != Blend::Replace) {
+                BlendOver(dst, texels, n);
+                continue;
+            }
+            std::memcpy(scratch.src, texels, sizeof(Color32) * n);
+            Tint(scratch.src, n, pl.flat);
+            if (paint.blend == Blend::Replace)
+                std::memcpy(dst, scratch.src, sizeof(Color32) * n);
+            else
+                BlendOver(dst, scratch.src, n);
+            continue;
+        }
         const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
         st.a = rowInside ? a : n;
         st.b = rowInside ? b : n;

@@ -156,6 +156,22 @@ bool IsBatch(ui::Canvas& c) {
     return c.IsHookEnabled() && &ui::CanvasSpace::BatchOf(c) == &c;
 }
 
+// std::stable_sort's order without its temporary buffer: a bottom-up merge through `spare`.
+template <class T, class Less>
+void StableSortKept(std::vector<T>& v, std::vector<T>& spare, Less less) {
+    const std::size_t n = v.size();
+    spare.resize(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t i = 0; i < n; i += 2 * width) {
+            const auto mid = v.begin() + static_cast<std::ptrdiff_t>(std::min(i + width, n));
+            const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2 * width, n));
+            std::merge(v.begin() + static_cast<std::ptrdiff_t>(i), mid, mid, end,
+                       spare.begin() + static_cast<std::ptrdiff_t>(i), less);
+        }
+        v.swap(spare);
+    }
+}
+
 bool Drawable(const ui::Canvas& c) {
     return !c.IsDestroyed() && c.SceneObjectOrNull();
 }
@@ -165,7 +181,8 @@ void OverlayCanvases(std::vector<Item>& out) {
     for (ui::Canvas* c : ui::Canvas::ActiveList())
         if (Drawable(*c) && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
             out.push_back({nullptr, c, CanvasDrawKey(*c, nullptr)});
-    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
+    Scratch<Item> spare;
+    StableSortKept(out, *spare, [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
 }
 
 void DrawInto(Camera& cam, const raster::Surface& target) {
@@ -211,8 +228,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
         }
         items.push_back({nullptr, c, CanvasDrawKey(*c, &cam)});
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
+    Scratch<Item> spare;
+    StableSortKept(items, *spare, [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
     // Renderers' draws are kept and drawn in bands on worker threads; canvases draw on this thread.
     raster::bands::Begin(target);
     for (const Item& it : items) {
@@ -251,8 +268,8 @@ void PostRender(Camera& cam) {
 
 void CamerasByDepth(std::vector<Camera*>& cams) {
     cams.assign(Camera::ActiveList().begin(), Camera::ActiveList().end());
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
+    Scratch<Camera*> spare;
+    StableSortKept(cams, *spare, [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
 }
 
 void DrawOverlayCanvases(const raster::Surface& target) {

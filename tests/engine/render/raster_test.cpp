@@ -326,6 +326,8 @@ TEST(RasterShortcuts, OneToOneRunsMatchTheGeneralPath) {
                           {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 3, 2},
                           {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 1, -4, 1},
                           {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 8, 8},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 0.5f, 3, 2},
+                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 0.5f, 5, 7},
                           {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 3, 2}};
     for (const Case& k : cases) {
         Canvas fast(kW, kH), reference(kW, kH);
