@@ -64,6 +64,7 @@ struct Record {
     bool delayDone = false;
     bool started = false;
     bool snapping = false;
+    bool usesEase = true;  // the plugin's answer, asked once
     uint32_t parent = kNone;
     uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
     float timeScale = 1.0f;
@@ -418,7 +419,7 @@ void RenderAt(Record& r, double pos, int loop, bool cb) {
     }
     detail::ApplyContext c;
     c.u = u;
-    c.eased = r.plugin->UsesEase() ? EaseOf(r, u) : u;
+    c.eased = r.usesEase ? EaseOf(r, u) : u;
     c.increments = r.loopType == LoopType::Incremental ? loop : 0;
     c.loop = loop;
     c.yoyo = r.loopType == LoopType::Yoyo;
@@ -1038,6 +1039,7 @@ Sequence& Sequence::InsertCallback(float at, Action<> callback) {
 
 Tween detail::CreateTweener(std::unique_ptr<Plugin> plugin, float duration) {
     Record& r = Create(Kind::Tweener);
+    r.usesEase = plugin->UsesEase();
     r.plugin = std::move(plugin);
     r.duration = std::max(0.0f, duration);
     return HandleOf(r);
@@ -1208,7 +1210,7 @@ void Advance(Pass pass) {
     const double scaled = Time::Delta();
     const double unscaled = Time::UnscaledDelta();
     for (uint32_t slot : w.scratch) {
-        Record& r = At(slot);
+        Record& r = w.slots[slot];
         if (!r.live || r.killed || r.parent != kNone || static_cast<int>(r.update) != index) continue;
         if (r.paused || r.complete) continue;
         double dt = (r.ignoreTimeScale ? unscaled : scaled) * Settings::timeScale * r.timeScale;
