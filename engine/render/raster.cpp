@@ -506,12 +506,11 @@ const Color32* DirectTexels(const TextureView& t, float u, float v, float du, fl
         if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
         return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
     }
-    // The walk of StepsOf, without its reach: a texel of weight zero is never read.
-    std::int64_t U = ToFixed(u * t.width), V = ToFixed(v * t.height), dU = ToFixed(du * t.width),
-                 dV = ToFixed(dv * t.height);
-    if (std::abs(dU - kUnitStep) * (n - 1) < 256) dU = kUnitStep;
-    if (std::abs(dV) * (n - 1) < 256) dV = 0;
-    if (dU != kUnitStep || dV != 0) return nullptr;
+    // The walk of StepsOf, without its reach: a texel of weight zero is never read. Turned and
+    // scaled spans leave at the steps, before the rest is worked out.
+    const std::int64_t dU = ToFixed(du * t.width), dV = ToFixed(dv * t.height);
+    if (std::abs(dU - kUnitStep) * (n - 1) >= 256 || std::abs(dV) * (n - 1) >= 256) return nullptr;
+    std::int64_t U = ToFixed(u * t.width), V = ToFixed(v * t.height);
     U -= 1 << 15;
     V -= 1 << 15;
     if (((U >> 8) & 255) != 0 || ((V >> 8) & 255) != 0) return nullptr;
