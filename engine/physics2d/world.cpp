@@ -703,7 +703,6 @@ bool World::Listened(Collider& c) {
 
 void World::CollectPairs() {
     ++m_StepCount;
-    for (std::size_t i = 0; i < m_Pairs.Capacity(); ++i) m_Pairs.At(i).value.seen = false;
     m_Fresh.clear();
     m_Points.clear();
 
@@ -713,8 +712,8 @@ void World::CollectPairs() {
     auto mark = [&](const PairKey& key) -> uint32_t {
         bool inserted = false;
         Pair& pair = m_Pairs.FindOrInsert(key, inserted);
-        if (!inserted && pair.seen) return pair.fresh;
-        pair.seen = true;
+        if (!inserted && pair.seenStep == m_StepCount) return pair.fresh;
+        pair.seenStep = m_StepCount;
         pair.fresh = static_cast<uint32_t>(m_Fresh.size());
         if (inserted) {
             pair.a = Ref<Collider>(key.a);
@@ -772,7 +771,7 @@ void World::CollectPairs() {
                     Collider* a = c->InstanceId() < o->InstanceId() ? c : o;
                     Collider* b = a == c ? o : c;
                     PairKey key{a, b, a->m_Epoch, b->m_Epoch, true};
-                    if (const Pair* known = m_Pairs.Find(key); known && known->seen) continue;
+                    if (const Pair* known = m_Pairs.Find(key); known && known->seenStep == m_StepCount) continue;
                     bool overlap = false;
                     for (int gi = 0; gi < g->GetShape()->GetChildCount() && !overlap; ++gi)
                         overlap = b2TestOverlap(f->GetShape(), ci, g->GetShape(), gi,
@@ -819,9 +818,10 @@ void World::CollectPairs() {
         }
         m_Events.push_back(std::move(ev));
     }
-    for (std::size_t i = 0; i < m_Pairs.Capacity();) {
+    // Each entry of this step is one pair seen: when they are all there, no pair ended.
+    for (std::size_t i = 0; m_Pairs.Size() > m_Fresh.size() && i < m_Pairs.Capacity();) {
         auto& slot = m_Pairs.At(i);
-        if (!slot.used || slot.value.seen) {
+        if (!slot.used || slot.value.seenStep == m_StepCount) {
             ++i;
             continue;
         }

@@ -77,10 +77,10 @@ private:
     class Listener;
     struct Pair {
         uint64_t seq = 0;
-        bool seen = false;
+        uint64_t seenStep = 0;  // the step that last found the pair touching
         Ref<Collider> a, b;
         Vector2 firstVelocity;  // a's velocity minus b's at first touch
-        uint32_t fresh = 0;     // index into m_Fresh while seen
+        uint32_t fresh = 0;     // index into m_Fresh in that step
     };
     enum class EventKind {
         TriggerExit,
