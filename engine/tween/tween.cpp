@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "engine/base/exceptions.h"
@@ -50,10 +51,8 @@ struct Item {
 struct QuietKill {};
 
 // The fields a frame reads come first, so a running tween touches the first
-// cache lines of its record only.
-struct Record {
-    uint32_t gen = 0;
-    uint32_t slot = 0;
+// two cache lines of its record only.
+struct alignas(64) Record {
     bool live = false;
     bool killed = false;
     Kind kind = Kind::Tweener;
@@ -80,6 +79,8 @@ struct Record {
     Ref<Object> targetOwner;  // the scene object of a component target
     Action<> onUpdate;
 
+    uint32_t gen = 0;
+    uint32_t slot = 0;
     double delay = 0;
     double delayElapsed = 0;
     bool relative = false;
@@ -98,6 +99,7 @@ struct Record {
     double playhead = 0;
 };
 
+static_assert(offsetof(Record, gen) <= 128, "a running tween's fields fill the first two cache lines");
 // Records in chunks: contiguous, never moved (callbacks hold references while tweens are created).
 class Slots {
 public:
