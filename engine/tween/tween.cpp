@@ -1150,7 +1150,7 @@ public:
     void* Take(std::size_t size) {
         if (size > kLargest) return ::operator new(size);
         auto& head = m_Free[ClassOf(size)];
-        if (!head) Refill(head, (ClassOf(size) + 1) * kGrain);
+        if (!head) Refill(head, BlockSize(size));
         Block* b = head;
         head = b->next;
         return b;
@@ -1169,8 +1169,13 @@ private:
         Block* next;
     };
     static std::size_t ClassOf(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kGrain; }
+    // Past one cache line, whole lines: a plugin then starts on a line of its own.
+    static std::size_t BlockSize(std::size_t size) {
+        const std::size_t grained = (ClassOf(size) + 1) * kGrain;
+        return grained <= 64 ? grained : (grained + 63) / 64 * 64;
+    }
     static void Refill(Block*& head, std::size_t blockSize) {
-        auto* chunk = static_cast<unsigned char*>(::operator new(blockSize * kChunk));
+        auto* chunk = static_cast<unsigned char*>(::operator new(blockSize * kChunk, std::align_val_t{64}));
         for (std::size_t i = kChunk; i-- > 0;) {
             auto* b = reinterpret_cast<Block*>(chunk + i * blockSize);
             b->next = head;
