@@ -192,13 +192,15 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
     const Rect pr = cam.PixelRect();
     switch (cam.ClearMode()) {
         case CameraClearMode::Color:
+            // A whole-target clear is kept and done in bands with the draws.
+            raster::bands::Begin(target);
             ClearRegion(target, pr, Color32(cam.BackgroundColor()));
             break;
         case CameraClearMode::DepthOnly:
         case CameraClearMode::None:
             break;
     }
-    if (cam.CullingMask().Value() == 0) return;
+    if (cam.CullingMask().Value() == 0) return raster::bands::End();
     DrawContext ctx;
     ctx.target = target;
     ctx.worldToPixels = cam.WorldToPixelMatrix();
