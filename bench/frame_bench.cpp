@@ -101,7 +101,8 @@ void BM_Frame1000VsVirtualLoop(benchmark::State& state) {
         });
     }
     timer.Report(state, "frame", "loop");
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Frame1000VsVirtualLoop)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +117,8 @@ void BM_Scene100Updaters(benchmark::State& state) {
         runtime->Step(1.0f / 60.0f);
         allocations += g_Allocations.load(std::memory_order_relaxed) - before;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Scene100Updaters)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

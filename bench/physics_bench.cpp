@@ -4,15 +4,14 @@
 // scene (target: under 200 us).
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-#include "bench/pair_timer.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
+#include "bench/pair_timer.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics2d/body.h"
@@ -140,7 +139,8 @@ void BM_FixedStepVsBox2D(benchmark::State& state) {
     }
     timer.Report(state, "engine", "box2d");
     state.counters["divergence_after_400"] = divergence;
-    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (divergence != 0) state.SkipWithError("the engine's world moved differently from bare Box2D");
     benchmark::DoNotOptimize(bare.get());
 }

@@ -75,7 +75,8 @@ struct SdlFrame {
         texture = SDL_CreateTextureFromSurface(renderer, image);
         SDL_FreeSurface(image);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(texture,
+                                filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         for (int k = 0; k < 5; ++k)
             for (int i = 0; i < 300; ++i)
                 if (i % 5 == k) order.push_back(i);
@@ -153,7 +154,8 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
         }
         timer.Report(state, "engine", "sdl");
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     SoftwareRenderer::SetThreadCount(1);
 }
 

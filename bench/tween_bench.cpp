@@ -122,7 +122,8 @@ void BM_TweenFrame10kVsArrays(benchmark::State& state) {
         });
     }
     timer.Report(state, "tweens", "arrays");
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(arrays.floatValue.data());
     benchmark::DoNotOptimize(arrays.vectorValue.data());
 }

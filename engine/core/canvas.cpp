@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/static_reset.h"
-
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"

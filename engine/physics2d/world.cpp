@@ -771,7 +771,8 @@ void World::CollectPairs() {
                     Collider* a = c->InstanceId() < o->InstanceId() ? c : o;
                     Collider* b = a == c ? o : c;
                     PairKey key{a, b, a->m_Epoch, b->m_Epoch, true};
-                    if (const Pair* known = m_Pairs.Find(key); known && known->seenStep == m_StepCount) continue;
+                    if (const Pair* known = m_Pairs.Find(key); known && known->seenStep == m_StepCount)
+                        continue;
                     bool overlap = false;
                     for (int gi = 0; gi < g->GetShape()->GetChildCount() && !overlap; ++gi)
                         overlap = b2TestOverlap(f->GetShape(), ci, g->GetShape(), gi,

@@ -5,13 +5,13 @@
 // once.
 #include "engine/render/raster.h"
 
-#include "engine/render/raster_bands.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+
+#include "engine/render/raster_bands.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -939,8 +939,8 @@ void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&
     const std::int64_t ymin = std::min({p0.y, p1.y, p2.y}), ymax = std::max({p0.y, p1.y, p2.y});
     const bands::Rows& rows = bands::Current();
     const std::int64_t jBegin = std::max<std::int64_t>(rows.begin, CeilDiv(ymin - kHalf, kSub));
-    const std::int64_t jEnd = std::min<std::int64_t>({height - 1, static_cast<std::int64_t>(rows.end) - 1,
-                                                      FloorDiv(ymax - kHalf, kSub)});
+    const std::int64_t jEnd = std::min<std::int64_t>(
+        {height - 1, static_cast<std::int64_t>(rows.end) - 1, FloorDiv(ymax - kHalf, kSub)});
     struct Edge {
         std::int64_t dx, dy, ax, ay, bias;
     };
@@ -1089,8 +1089,8 @@ bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const
     if (a >= b) a = b = n;
     // Bilinear rows whose weights are both zero read one texel per pixel: the mix is that texel.
     const std::int64_t x = first.U >> 16;
-    const bool columnsDirect = reach && first.dU == kUnitStep && first.dV == 0 && ((first.U >> 8) & 255) == 0 &&
-                               x >= 0 && x + n <= t.width;
+    const bool columnsDirect = reach && first.dU == kUnitStep && first.dV == 0 &&
+                               ((first.U >> 8) & 255) == 0 && x >= 0 && x + n <= t.width;
     const bool white = pl.flat == Color32{255, 255, 255, 255};
     const auto [r0, r1] = BandRows(j0, j1);
     for (int j = r0; j < r1; ++j) {

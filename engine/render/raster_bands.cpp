@@ -193,7 +193,8 @@ const Rows& Current() {
     return t_Rows;
 }
 
-bool KeepTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const Paint& paint) {
+bool KeepTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
+                  const Paint& paint) {
     if (!t_Recording) return false;
     const int lo = RowOf(std::min({a.y, b.y, c.y})) - 1, hi = RowOf(std::max({a.y, b.y, c.y})) + 1;
     return Keep(target, Kind::Triangle, lo, hi, {a, b, c, Vertex{}}, paint, {});

@@ -34,7 +34,8 @@ struct Rows {
 const Rows& Current();
 
 // True when the draw was kept for a replay instead of being drawn now.
-bool KeepTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const Paint& paint);
+bool KeepTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
+                  const Paint& paint);
 bool KeepQuad(const Surface& target, const std::array<Vertex, 4>& corners, const Paint& paint);
 bool KeepLine(const Surface& target, const Vertex& a, const Vertex& b, const Paint& paint);
 bool KeepClear(const Surface& target, Color32 color);

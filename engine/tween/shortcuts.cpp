@@ -217,7 +217,8 @@ Tweener<Vector3> Make(std::unique_ptr<Plugin> plugin, float duration) {
 template <class T, class Get, class Set>
 class MemberPlugin final : public detail::ValuePlugin<T> {
 public:
-    MemberPlugin(Transform& t, Get get, Set set, T end) : detail::ValuePlugin<T>({}, {}, end), m_Ref(&t), m_Get(get), m_Set(set) {}
+    MemberPlugin(Transform& t, Get get, Set set, T end)
+        : detail::ValuePlugin<T>({}, {}, end), m_Ref(&t), m_Get(get), m_Set(set) {}
 
 protected:
     T Read() override { return ((*m_Ref).*m_Get)(); }
@@ -253,9 +254,9 @@ private:
 
 template <class Get, class Set>
 Tweener<float> Axis(Transform& t, int axis, float end, float duration, Get get, Set set) {
-    return Targeted(
-        Tweener<float>(detail::CreateTweener(std::make_unique<AxisPlugin<Get, Set>>(t, axis, get, set, end), duration)),
-        t);
+    return Targeted(Tweener<float>(detail::CreateTweener(
+                        std::make_unique<AxisPlugin<Get, Set>>(t, axis, get, set, end), duration)),
+                    t);
 }
 
 template <class Get, class Set>
@@ -338,10 +339,11 @@ Tweener<Vector3> LocalRotate(Transform& t, Vector3 euler, float duration, Rotate
 Tweener<Quat> RotateQuat(Transform& t, Quat end, float duration) {
     using Get = Quat (Transform::*)() const;
     using Set = void (Transform::*)(const Quat&);
-    return Targeted(Tweener<Quat>(detail::CreateTweener(
-                        std::make_unique<MemberPlugin<Quat, Get, Set>>(t, &Transform::Rotation, &Transform::SetRotation, end),
-                        duration)),
-                    t);
+    return Targeted(
+        Tweener<Quat>(detail::CreateTweener(std::make_unique<MemberPlugin<Quat, Get, Set>>(
+                                                t, &Transform::Rotation, &Transform::SetRotation, end),
+                                            duration)),
+        t);
 }
 
 Tweener<Vector3> Scale(Transform& t, Vector3 end, float duration) {

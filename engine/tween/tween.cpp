@@ -705,7 +705,8 @@ std::vector<uint32_t> TopLevel() {
     std::vector<uint32_t> out;
     auto& w = W();
     for (std::size_t i = 0; i < w.slots.size(); ++i)
-        if (const Record& rec = w.slots[i]; rec.live && !rec.killed && rec.parent == kNone) out.push_back(rec.slot);
+        if (const Record& rec = w.slots[i]; rec.live && !rec.killed && rec.parent == kNone)
+            out.push_back(rec.slot);
     return out;
 }
 
@@ -1133,7 +1134,8 @@ int PlayingCount() {
     int n = 0;
     auto& slots = W().slots;
     for (std::size_t i = 0; i < slots.size(); ++i)
-        if (Record& rec = slots[i]; rec.live && !rec.killed && rec.parent == kNone && IsPlayingRecord(rec)) ++n;
+        if (Record& rec = slots[i]; rec.live && !rec.killed && rec.parent == kNone && IsPlayingRecord(rec))
+            ++n;
     return n;
 }
 
@@ -1175,7 +1177,8 @@ private:
         return grained <= 64 ? grained : (grained + 63) / 64 * 64;
     }
     static void Refill(Block*& head, std::size_t blockSize) {
-        auto* chunk = static_cast<unsigned char*>(::operator new(blockSize * kChunk, std::align_val_t{64}));
+        const std::size_t bytes = blockSize * kChunk;
+        auto* chunk = static_cast<unsigned char*>(::operator new (bytes, std::align_val_t{64}));
         for (std::size_t i = kChunk; i-- > 0;) {
             auto* b = reinterpret_cast<Block*>(chunk + i * blockSize);
             b->next = head;
