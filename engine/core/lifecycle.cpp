@@ -505,7 +505,14 @@ namespace {
 // One loop per hook, so the call in the loop is a plain virtual call.
 template <void (Component::*Hook)()>
 void RunEach(const std::vector<Component*>& snap) {
-    for (Component* c : snap) {
+    constexpr std::size_t kAhead = 8;  // components are separate allocations: ask for them early
+    for (std::size_t i = 0; i < snap.size(); ++i) {
+        if (i + kAhead < snap.size())
+            if (const Component* next = snap[i + kAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        Component* c = snap[i];
         if (!c || !LifecycleAccess::ReadyForFrame(*c)) continue;
         try {
             (c->*Hook)();
