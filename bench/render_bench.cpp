@@ -1,11 +1,16 @@
 // One 1280 x 720 frame of 300 sprites of 128 x 128 pixels through the
-// software renderer: a screen camera, sorted, blended, single-threaded.
+// software renderer: a screen camera, sorted, blended, on one thread and in
+// bands on four; and the same sprites side by side with SDL2's software
+// renderer.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/allocation_counter.h"
+#include "bench/pair_timer.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
@@ -20,8 +25,7 @@ namespace {
 
 using namespace engine;
 
-Ref<Sprite> SoftDisc(FilterMode filter) {
-    auto tex = std::make_shared<Texture2D>(128, 128);
+std::vector<Color32> DiscPixels() {
     std::vector<Color32> pixels(128 * 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -29,13 +33,77 @@ Ref<Sprite> SoftDisc(FilterMode filter) {
             pixels[y * 128 + x] = Color32(static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 2), 200,
                                           d >= 1 ? 0 : static_cast<uint8_t>(255 * (1 - d * d)));
         }
-    tex->SetPixels32(pixels);
+    return pixels;
+}
+
+Ref<Sprite> SoftDisc(FilterMode filter) {
+    auto tex = std::make_shared<Texture2D>(128, 128);
+    tex->SetPixels32(DiscPixels());
     tex->SetFilterMode(filter);
     return Sprite::Create(Ref<Texture2D>(tex), Rect(0, 0, 128, 128), {0.5f, 0.5f}, 100);
 }
 
 // shift: an offset in pixels; a fraction puts every pixel centre between texel centres.
-void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift = 0) {
+// The sprites' places, shared by the engine scene and the SDL2 frame.
+Vector3 PlaceOf(int i, float shift) {
+    return {-5.8f + (i % 20) * 0.61f + shift / 100, -3.0f + (i / 20) * 0.4f + shift / 100, 0.0f};
+}
+float AngleOf(int i) {
+    return float(i * 7 % 360);
+}
+
+// 300 sprites through SDL2's software renderer into a 1280 x 720 surface, drawn in the engine's
+// order (sorting order, then creation).
+struct SdlFrame {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<int> order;
+    bool rotated;
+    float shift;
+
+    SdlFrame(FilterMode filter, bool turned, float offset) : rotated(turned), shift(offset) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ABGR8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        std::vector<Color32> pixels = DiscPixels();
+        // SDL rows run top first; the engine's bottom first.
+        std::vector<Color32> flipped(pixels.size());
+        for (int y = 0; y < 128; ++y)
+            std::copy_n(pixels.begin() + (127 - y) * 128, 128, flipped.begin() + y * 128);
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), 128, 128, 32, 128 * 4,
+                                                                SDL_PIXELFORMAT_ABGR8888);
+        texture = SDL_CreateTextureFromSurface(renderer, image);
+        SDL_FreeSurface(image);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture,
+                                filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        for (int k = 0; k < 5; ++k)
+            for (int i = 0; i < 300; ++i)
+                if (i % 5 == k) order.push_back(i);
+    }
+    ~SdlFrame() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    void Draw() {
+        SDL_SetRenderDrawColor(renderer, 49, 77, 121, 255);
+        SDL_RenderClear(renderer);
+        for (int i : order) {
+            const Vector3 p = PlaceOf(i, shift);
+            const SDL_FRect dst{640 + p.x * 100 - 64, 360 - p.y * 100 - 64, 128, 128};
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, rotated ? -AngleOf(i) : 0.0, nullptr,
+                              SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(renderer);
+    }
+};
+
+enum class Against { Nothing, Sdl, Nearest };
+
+void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift = 0,
+           Against against = Against::Nothing, int threads = 1) {
+    SoftwareRenderer::SetThreadCount(threads);
     RuntimeOptions options;
     options.buildList = std::vector<std::string>{};
     Runtime runtime(options);
@@ -47,19 +115,48 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
     const Ref<Sprite> sprite = SoftDisc(filter);
     for (int i = 0; i < 300; ++i) {
         auto o = SceneObject::Create("S");
-        o->GetTransform().SetPosition(
-            {-5.8f + (i % 20) * 0.61f + shift / 100, -3.0f + (i / 20) * 0.4f + shift / 100, 0.0f});
-        if (rotated) o->GetTransform().SetEulerAngles({0, 0, float(i * 7 % 360)});
+        o->GetTransform().SetPosition(PlaceOf(i, shift));
+        if (rotated) o->GetTransform().SetEulerAngles({0, 0, AngleOf(i)});
         auto r = o->AddComponent<SpriteRenderer>();
         r->SetSprite(sprite);
         r->SetSortingOrder(i % 5);
     }
     SoftwareRenderer::SetScreenWanted(true);
     runtime.Step();
-    for (auto _ : state) {
-        runtime.Step();
-        benchmark::DoNotOptimize(SoftwareRenderer::ScreenImage()->View().pixels);
+    long allocations = 0;
+    if (against == Against::Nothing) {
+        for (auto _ : state) {
+            const long before = g_Allocations.load(std::memory_order_relaxed);
+            runtime.Step();
+            allocations += g_Allocations.load(std::memory_order_relaxed) - before;
+            benchmark::DoNotOptimize(SoftwareRenderer::ScreenImage()->View().pixels);
+        }
+    } else if (against == Against::Nearest) {
+        // The same scene drawn alternately with the texture's filter at bilinear and at nearest.
+        Texture2D& texture = *sprite->GetTexture().Get();
+        PairTimer timer(4096);
+        for (auto _ : state) {
+            texture.SetFilterMode(FilterMode::Bilinear);
+            timer.TimeA([&] { runtime.Step(); });
+            texture.SetFilterMode(FilterMode::Point);
+            timer.TimeB([&] { runtime.Step(); });
+        }
+        timer.Report(state, "bilinear", "nearest");
+    } else {
+        SdlFrame sdl(filter, rotated, shift);
+        PairTimer timer(4096);
+        for (auto _ : state) {
+            const long before = g_Allocations.load(std::memory_order_relaxed);
+            timer.TimeA([&] { runtime.Step(); });
+            allocations += g_Allocations.load(std::memory_order_relaxed) - before;
+            timer.TimeB([&] { sdl.Draw(); });
+            benchmark::DoNotOptimize(sdl.surface->pixels);
+        }
+        timer.Report(state, "engine", "sdl");
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    SoftwareRenderer::SetThreadCount(1);
 }
 
 void BM_Sprites300Point(benchmark::State& state) {
@@ -75,10 +172,38 @@ void BM_Sprites300BilinearBetweenPixels(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, false, 0.37f);
 }
 
+// Ratios against SDL2's software renderer drawing the same sprites.
+void BM_Sprites300PointVsSdl(benchmark::State& state) {
+    Frame(state, FilterMode::Point, false, 0, Against::Sdl);
+}
+void BM_Sprites300BilinearVsSdl(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Sdl);
+}
+void BM_Sprites300BilinearRotatedVsSdl(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, true, 0, Against::Sdl);
+}
+// The same frames with the renderers drawn in bands on four threads.
+void BM_Sprites300BilinearRotated4Threads(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, true, 0, Against::Nothing, 4);
+}
+void BM_Sprites300Bilinear4Threads(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Nothing, 4);
+}
+// Ratio: bilinear at scale 1 / nearest, in one run.
+void BM_Sprites300BilinearVsPoint(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Nearest);
+}
+
 BENCHMARK(BM_Sprites300Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300Bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearBetweenPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearVsPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearRotated4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sprites300Bilinear4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sprites300PointVsSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearVsSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearRotatedVsSdl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,43 @@
 #include "engine/core/canvas.h"
 
+#include <algorithm>
+
+#include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
 
 namespace engine::ui {
+namespace {
+
+std::vector<Canvas*>& List() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+
+ENGINE_STATIC_RESET([] { List().clear(); });
+
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::ActiveList() {
+    return List();
+}
+
+void Canvas::OnEnable() {
+    auto& list = List();
+    auto at = std::lower_bound(list.begin(), list.end(), this, [](const Canvas* a, const Canvas* b) {
+        return a->CreationIndex() < b->CreationIndex();
+    });
+    if (at == list.end() || *at != this) list.insert(at, this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(List(), this);
+}
+
+Canvas::~Canvas() {
+    Canvas::OnDisable();
+}
 
 bool Canvas::IsRootCanvas() const {
     SceneObject* o = SceneObjectOrNull();

@@ -2,6 +2,7 @@
 // The canvas a UI hierarchy draws into. Geometry, scaling and drawing belong
 // to the UI toolkit; this is the data it reads.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -32,6 +33,12 @@ public:
     bool IsRootCanvas() const;
     // The nearest canvas at or above the object; unset when none.
     static Ref<Canvas> Of(const SceneObject& object);
+    // Canvases between OnEnable and OnDisable, by creation; the frame's passes read this, never a search.
+    static const std::vector<Canvas*>& ActiveList();
+
+    ~Canvas() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     void Fields(FieldVisitor& v) override;
 

@@ -38,7 +38,9 @@ enum HookBits : uint32_t {
     kHookAppFocus = 1u << 9,
     kHookAppQuit = 1u << 10,
     kHookOverlayGUI = 1u << 11,
-    kHookAll = 0xFFFu,
+    // Any of the trigger and collision callbacks.
+    kHookContacts = 1u << 12,
+    kHookAll = 0x1FFFu,
 };
 
 class Component : public Object {
@@ -158,6 +160,12 @@ ENGINE_HOOK_OVERRIDDEN(OnApplicationPause, void (Component::*)(bool))
 ENGINE_HOOK_OVERRIDDEN(OnApplicationFocus, void (Component::*)(bool))
 ENGINE_HOOK_OVERRIDDEN(OnApplicationQuit, void (Component::*)())
 ENGINE_HOOK_OVERRIDDEN(OnOverlayGUI, void (Component::*)())
+ENGINE_HOOK_OVERRIDDEN(OnTriggerEnter, void (Component::*)(physics2d::Collider&))
+ENGINE_HOOK_OVERRIDDEN(OnTriggerStay, void (Component::*)(physics2d::Collider&))
+ENGINE_HOOK_OVERRIDDEN(OnTriggerExit, void (Component::*)(physics2d::Collider&))
+ENGINE_HOOK_OVERRIDDEN(OnCollisionEnter, void (Component::*)(const physics2d::Collision&))
+ENGINE_HOOK_OVERRIDDEN(OnCollisionStay, void (Component::*)(const physics2d::Collision&))
+ENGINE_HOOK_OVERRIDDEN(OnCollisionExit, void (Component::*)(const physics2d::Collision&))
 #undef ENGINE_HOOK_OVERRIDDEN
 
 }  // namespace detail
@@ -179,6 +187,10 @@ constexpr uint32_t HookMaskOf() {
     if (detail::OverridesOnApplicationFocus<T>()) m |= kHookAppFocus;
     if (detail::OverridesOnApplicationQuit<T>()) m |= kHookAppQuit;
     if (detail::OverridesOnOverlayGUI<T>()) m |= kHookOverlayGUI;
+    if (detail::OverridesOnTriggerEnter<T>() || detail::OverridesOnTriggerStay<T>() ||
+        detail::OverridesOnTriggerExit<T>() || detail::OverridesOnCollisionEnter<T>() ||
+        detail::OverridesOnCollisionStay<T>() || detail::OverridesOnCollisionExit<T>())
+        m |= kHookContacts;
     return m;
 }
 

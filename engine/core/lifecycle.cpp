@@ -501,36 +501,46 @@ void RunPendingStarts() {
     w.startSnapshot.clear();
 }
 
-void RunHookList(HookListId id) {
-    HookList& list = GetWorld().lists[id];
-    if (list.items.empty()) return;
-    WalkScope walk;
-    const auto& snap = list.TakeSnapshot();
-    for (size_t i = 0; i < snap.size(); ++i) {
+namespace {
+// One loop per hook, so the call in the loop is a plain virtual call.
+template <void (Component::*Hook)()>
+void RunEach(const std::vector<Component*>& snap) {
+    constexpr std::size_t kAhead = 8;  // components are separate allocations: ask for them early
+    for (std::size_t i = 0; i < snap.size(); ++i) {
+        if (i + kAhead < snap.size())
+            if (const Component* next = snap[i + kAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
         Component* c = snap[i];
         if (!c || !LifecycleAccess::ReadyForFrame(*c)) continue;
         try {
-            switch (id) {
-                case kListFixed:
-                    c->FixedUpdate();
-                    break;
-                case kListUpdate:
-                    c->Update();
-                    break;
-                case kListLate:
-                    c->LateUpdate();
-                    break;
-                case kListOverlay:
-                    c->OnOverlayGUI();
-                    break;
-                default:
-                    break;
-            }
+            (c->*Hook)();
         } catch (const std::exception& e) {
             Log::Exception(e);
         } catch (...) {
             Log::Error("Unknown exception in a callback");
         }
+    }
+}
+}  // namespace
+
+void RunHookList(HookListId id) {
+    HookList& list = GetWorld().lists[id];
+    if (list.items.empty()) return;
+    WalkScope walk;
+    const auto& snap = list.TakeSnapshot();
+    switch (id) {
+        case kListFixed:
+            return RunEach<&Component::FixedUpdate>(snap);
+        case kListUpdate:
+            return RunEach<&Component::Update>(snap);
+        case kListLate:
+            return RunEach<&Component::LateUpdate>(snap);
+        case kListOverlay:
+            return RunEach<&Component::OnOverlayGUI>(snap);
+        default:
+            return;
     }
 }
 

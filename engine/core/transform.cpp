@@ -167,7 +167,7 @@ Matrix4x4 Transform::WorldToLocal() const {
 }
 
 void Transform::MarkChanged() {
-    ++s_WriteCount;
+    m_WriteStamp = ++s_WriteCount;
     m_HasChanged = true;
     SceneObject* o = SceneObjectOrNull();
     if (!o) return;

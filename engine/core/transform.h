@@ -77,6 +77,8 @@ public:
     bool IsRect() const { return m_IsRect; }
     // Bumped by every write that can move a world pose, so pose caches (physics) skip work when nothing moved.
     static uint64_t WriteCount() { return s_WriteCount; }
+    // WriteCount() at the last write that moved this transform (its own or an ancestor's).
+    uint64_t WriteStamp() const { return m_WriteStamp; }
 
 protected:
     explicit Transform(bool rect) : m_IsRect(rect) {}
@@ -95,6 +97,7 @@ public:
 private:
     friend class SceneObject;
     static inline uint64_t s_WriteCount = 0;
+    uint64_t m_WriteStamp = 0;
     bool m_HasChanged = true;
     bool m_IsRect = false;
 };

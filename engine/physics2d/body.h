@@ -95,6 +95,7 @@ private:
     float m_SyncedX = 0, m_SyncedY = 0, m_SyncedAngle = 0;
     float m_NativeAngle = 0;
     bool m_Synced = false;
+    uint64_t m_SyncedStamp = 0;  // the transform's write stamp the native body matches
     bool m_Registered = false;
 };
 

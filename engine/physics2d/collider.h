@@ -74,6 +74,9 @@ private:
     uint64_t m_BuiltVersion = 0;
     uint32_t m_Epoch = 0;  // bumped each time the collider enters the world
     bool m_InWorld = false;
+    uint64_t m_SyncedStamp = 0;  // the transform's write stamp the fixtures match
+    uint64_t m_ListenStep = 0;   // step of the cached answer below
+    bool m_Listened = false;     // a component of its object or body's takes contact hooks
     bool m_Registered = false;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/physics2d/body.h"
 #include "engine/physics2d/collider.h"
 #include "engine/physics2d/hinge_joint.h"
@@ -242,7 +243,7 @@ World::~World() {
         j->m_Registered = false;
         j->m_Dirty = true;
     }
-    m_Pairs.clear();
+    m_Pairs.Clear();
     m_Events.clear();
     m_World->SetContactFilter(nullptr);
     m_World->SetContactListener(nullptr);
@@ -325,12 +326,33 @@ void World::Refilter() {
 // ---- sync ----
 
 void World::Sync() {
-    if constexpr (kHasWriteCount<>) {
-        if (!m_Dirty && TransformWrites() == m_SyncedWrites) return;
-    }
+    if (!m_Dirty && !m_Recheck && TransformWrites() == m_SyncedWrites) return;
+    // Not dirty: sync only what moved since its last sync (a write stamps the transform and its
+    // subtree) or what came to be wanted or unwanted in the world (a pending destroy).
+    bool all = m_Dirty;
     m_Dirty = false;
-    for (size_t i = 0; i < m_Bodies.size(); ++i) SyncBody(*m_Bodies[i]);
-    for (size_t i = 0; i < m_Colliders.size(); ++i) SyncCollider(*m_Colliders[i]);
+    m_Recheck = false;
+    for (size_t i = 0; i < m_Bodies.size(); ++i) {
+        Body& b = *m_Bodies[i];
+        SceneObject* o = b.SceneObjectOrNull();
+        const uint64_t stamp = o ? o->GetTransform().WriteStamp() : 0;
+        const bool want = b.IsHookEnabled() && !b.IsDestroyed();
+        if (!all && stamp == b.m_SyncedStamp && want == (b.m_Body != nullptr)) continue;
+        b.m_SyncedStamp = stamp;
+        SyncBody(b);
+    }
+    // A body leaving the world rebuilds its colliders.
+    all = all || m_Dirty;
+    m_Dirty = false;
+    for (size_t i = 0; i < m_Colliders.size(); ++i) {
+        Collider& c = *m_Colliders[i];
+        SceneObject* o = c.SceneObjectOrNull();
+        const uint64_t stamp = o ? o->GetTransform().WriteStamp() : 0;
+        const bool want = c.IsHookEnabled() && !c.IsDestroyed();
+        if (!all && stamp == c.m_SyncedStamp && want == c.m_InWorld) continue;
+        c.m_SyncedStamp = stamp;
+        SyncCollider(c);
+    }
     for (size_t i = 0; i < m_Joints.size(); ++i) SyncJoint(*m_Joints[i]);
     m_SyncedWrites = TransformWrites();
 }
@@ -574,12 +596,8 @@ void World::SyncJoint(HingeJoint& j) {
 
 void World::Step(float dt) {
     Sync();
-    struct Saved {
-        Body* body;
-        b2Vec2 velocity;
-        b2Vec2 position;
-    };
-    std::vector<Saved> saved;
+    auto& saved = m_Saved;
+    saved.clear();
     for (Body* b : m_Bodies) {
         b2Body* n = b->m_Body;
         if (!n || !b->m_Simulated) continue;
@@ -601,6 +619,9 @@ void World::Step(float dt) {
         }
     }
     m_World->Step(dt, 8, 3);
+    const bool wasSynced = TransformWrites() == m_SyncedWrites;
+    const uint64_t writesBefore = TransformWrites();
+    uint64_t ownWrites = 0;
     for (auto& s : saved) {
         Body* b = s.body;
         b2Body* n = b->m_Body;
@@ -621,18 +642,35 @@ void World::Step(float dt) {
         float angle = n->GetAngle();
         if (p.x == b->m_SyncedX && p.y == b->m_SyncedY && angle == b->m_NativeAngle) continue;
         Transform& t = b->GetTransform();
+        const bool wasCurrent = t.WriteStamp() == b->m_SyncedStamp;
         Vector3 wp = t.Position();
         t.SetPosition({p.x, p.y, wp.z});
-        if (angle != b->m_NativeAngle)
+        ++ownWrites;
+        if (angle != b->m_NativeAngle) {
             t.SetRotation(Quat::AngleAxis((angle - b->m_NativeAngle) * math::Rad2Deg, {0, 0, 1}) *
                           t.Rotation());
+            ++ownWrites;
+        }
+        // The step's own write-back is no change to sync back.
+        if (wasCurrent) b->m_SyncedStamp = t.WriteStamp();
         Pose now = PoseOf(AffineOf(t));
         b->m_SyncedX = now.x;
         b->m_SyncedY = now.y;
         b->m_SyncedAngle = now.angle;
         b->m_NativeAngle = angle;
     }
-    m_Dirty = true;
+    // Everything was synced when the step began. Colliders on a moved body's own object only moved
+    // with it; ones further down the hierarchy are synced again.
+    for (Collider* c : m_Colliders) {
+        Body* b = c->m_Attached;
+        if (!b || !c->m_InWorld || c->SceneObjectOrNull() != b->SceneObjectOrNull()) continue;
+        const uint64_t stamp = c->GetTransform().WriteStamp();
+        if (stamp == b->m_SyncedStamp) c->m_SyncedStamp = stamp;
+    }
+    // Every write was one of ours on a childless transform: nothing is left to sync.
+    if (wasSynced && TransformWrites() - writesBefore == ownWrites) m_SyncedWrites = TransformWrites();
+    // What the frame does next (a destroy, a disable) is looked at before the next step or query.
+    m_Recheck = true;
     CollectPairs();
 }
 
@@ -650,27 +688,44 @@ void World::RecordFirstTouch(b2Contact* contact) {
     m_FirstTouch[{ca, cb, ca->m_Epoch, cb->m_Epoch, false}] = V2(va - vb);
 }
 
-void World::CollectPairs() {
-    for (auto& [key, pair] : m_Pairs) pair.seen = false;
-    std::unordered_map<PairKey, std::vector<ContactPoint>, PairHash> points;
-    std::vector<std::pair<PairKey, bool>> fresh;  // (key, entered)
+bool World::Listened(Collider& c) {
+    if (c.m_ListenStep == m_StepCount) return c.m_Listened;
+    auto takes = [](const SceneObject* o) {
+        if (!o) return false;
+        for (auto& comp : o->Components())
+            if (comp->HookMask() & kHookContacts) return true;
+        return false;
+    };
+    c.m_ListenStep = m_StepCount;
+    c.m_Listened = takes(c.SceneObjectOrNull()) || (c.m_Attached && takes(c.m_Attached->SceneObjectOrNull()));
+    return c.m_Listened;
+}
 
-    auto mark = [&](const PairKey& key) -> bool {
-        auto [it, inserted] = m_Pairs.try_emplace(key);
-        Pair& pair = it->second;
-        if (!inserted && pair.seen) return false;
-        pair.seen = true;
+void World::CollectPairs() {
+    ++m_StepCount;
+    m_Fresh.clear();
+    m_Points.clear();
+
+    // Pairs are tracked whether or not anyone listens (a hook added later sees the touch go on);
+    // contact points and events are made only for pairs a side listens to.
+    // The pair's entry of this step (a pair of multi-fixture colliders touches more than once).
+    auto mark = [&](const PairKey& key) -> uint32_t {
+        bool inserted = false;
+        Pair& pair = m_Pairs.FindOrInsert(key, inserted);
+        if (!inserted && pair.seenStep == m_StepCount) return pair.fresh;
+        pair.seenStep = m_StepCount;
+        pair.fresh = static_cast<uint32_t>(m_Fresh.size());
         if (inserted) {
             pair.a = Ref<Collider>(key.a);
             pair.b = Ref<Collider>(key.b);
-            if (auto ft = m_FirstTouch.find(key); ft != m_FirstTouch.end())
-                pair.firstVelocity = ft->second;
+            if (const Vector2* first = m_FirstTouch.Find(key))
+                pair.firstVelocity = *first;
             else
                 pair.firstVelocity = Vector2{BodyVelocity(*key.a).x - BodyVelocity(*key.b).x,
                                              BodyVelocity(*key.a).y - BodyVelocity(*key.b).y};
         }
-        fresh.push_back({key, inserted});
-        return true;
+        m_Fresh.push_back({key, inserted, Listened(*key.a) || Listened(*key.b), 0, 0});
+        return pair.fresh;
     };
 
     for (b2Contact* ct = m_World->GetContactList(); ct; ct = ct->GetNext()) {
@@ -683,13 +738,21 @@ void World::CollectPairs() {
         bool swapped = cb->InstanceId() < ca->InstanceId();
         if (swapped) std::swap(ca, cb);
         PairKey key{ca, cb, ca->m_Epoch, cb->m_Epoch, false};
-        mark(key);
+        const uint32_t fresh = mark(key);
+        if (!m_Fresh[fresh].listened) continue;
         b2WorldManifold wm;
         ct->GetWorldManifold(&wm);
         // Box2D's normal points from fixture A to B; ours from the other side towards a.
         b2Vec2 n = swapped ? wm.normal : -wm.normal;
-        auto& list = points[key];
-        for (int i = 0; i < ct->GetManifold()->pointCount; ++i) list.push_back({V2(wm.points[i]), V2(n)});
+        for (int i = 0; i < ct->GetManifold()->pointCount; ++i)
+            m_Points.push_back({fresh, {V2(wm.points[i]), V2(n)}});
+    }
+    // Each pair's points together, in contact-list order.
+    std::stable_sort(m_Points.begin(), m_Points.end(),
+                     [](const FreshPoint& x, const FreshPoint& y) { return x.fresh < y.fresh; });
+    for (uint32_t i = 0; i < m_Points.size(); ++i) {
+        Fresh& f = m_Fresh[m_Points[i].fresh];
+        if (f.pointCount++ == 0) f.pointBegin = i;
     }
 
     QueryCollector query;
@@ -708,7 +771,8 @@ void World::CollectPairs() {
                     Collider* a = c->InstanceId() < o->InstanceId() ? c : o;
                     Collider* b = a == c ? o : c;
                     PairKey key{a, b, a->m_Epoch, b->m_Epoch, true};
-                    if (auto it = m_Pairs.find(key); it != m_Pairs.end() && it->second.seen) continue;
+                    if (const Pair* known = m_Pairs.Find(key); known && known->seenStep == m_StepCount)
+                        continue;
                     bool overlap = false;
                     for (int gi = 0; gi < g->GetShape()->GetChildCount() && !overlap; ++gi)
                         overlap = b2TestOverlap(f->GetShape(), ci, g->GetShape(), gi,
@@ -718,22 +782,25 @@ void World::CollectPairs() {
             }
         }
     }
-    m_FirstTouch.clear();
+    m_FirstTouch.Clear();
 
     // Pairs born in the same step are numbered by their colliders' creation order.
-    std::vector<const PairKey*> born;
-    for (auto& [key, entered] : fresh)
-        if (entered) born.push_back(&key);
-    std::sort(born.begin(), born.end(), [](const PairKey* x, const PairKey* y) {
+    m_Born.clear();
+    for (const Fresh& f : m_Fresh)
+        if (f.entered) m_Born.push_back(&f.key);
+    std::sort(m_Born.begin(), m_Born.end(), [](const PairKey* x, const PairKey* y) {
         if (x->a->CreationIndex() != y->a->CreationIndex())
             return x->a->CreationIndex() < y->a->CreationIndex();
         if (x->b->CreationIndex() != y->b->CreationIndex())
             return x->b->CreationIndex() < y->b->CreationIndex();
         return x->trigger < y->trigger;
     });
-    for (const PairKey* key : born) m_Pairs[*key].seq = m_NextPairSeq++;
+    for (const PairKey* key : m_Born) m_Pairs[*key].seq = m_NextPairSeq++;
 
-    for (auto& [key, entered] : fresh) {
+    for (const Fresh& f : m_Fresh) {
+        if (!f.listened) continue;
+        const PairKey& key = f.key;
+        const bool entered = f.entered;
         Pair& pair = m_Pairs[key];
         EventKind kind = key.trigger ? (entered ? EventKind::TriggerEnter : EventKind::TriggerStay)
                                      : (entered ? EventKind::CollisionEnter : EventKind::CollisionStay);
@@ -744,34 +811,40 @@ void World::CollectPairs() {
                                             BodyVelocity(*key.a).y - BodyVelocity(*key.b).y};
             FillCollision(ev.forA, *key.a, *key.b, rel);
             FillCollision(ev.forB, *key.b, *key.a, {-rel.x, -rel.y});
-            auto& pts = points[key];
-            ev.forA.contacts = pts;
-            for (auto p : pts) ev.forB.contacts.push_back({p.point, {-p.normal.x, -p.normal.y}});
+            for (uint32_t i = f.pointBegin; i < f.pointBegin + f.pointCount; ++i) {
+                const ContactPoint& p = m_Points[i].point;
+                ev.forA.contacts.push_back(p);
+                ev.forB.contacts.push_back({p.point, {-p.normal.x, -p.normal.y}});
+            }
         }
         m_Events.push_back(std::move(ev));
     }
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();) {
-        if (it->second.seen) {
-            ++it;
+    // Each entry of this step is one pair seen: when they are all there, no pair ended.
+    for (std::size_t i = 0; m_Pairs.Size() > m_Fresh.size() && i < m_Pairs.Capacity();) {
+        auto& slot = m_Pairs.At(i);
+        if (!slot.used || slot.value.seenStep == m_StepCount) {
+            ++i;
             continue;
         }
-        const PairKey& key = it->first;
-        Pair& pair = it->second;
-        Event ev{key.trigger ? EventKind::TriggerExit : EventKind::CollisionExit,
-                 pair.seq,
-                 pair.a,
-                 pair.b,
-                 key.ea,
-                 key.eb,
-                 {},
-                 {}};
-        if (!key.trigger) {
-            Vector2 va = BodyVelocity(*key.a), vb = BodyVelocity(*key.b);
-            FillCollision(ev.forA, *key.a, *key.b, {va.x - vb.x, va.y - vb.y});
-            FillCollision(ev.forB, *key.b, *key.a, {vb.x - va.x, vb.y - va.y});
+        const PairKey& key = slot.key;
+        Pair& pair = slot.value;
+        if (Listened(*key.a) || Listened(*key.b)) {
+            Event ev{key.trigger ? EventKind::TriggerExit : EventKind::CollisionExit,
+                     pair.seq,
+                     pair.a,
+                     pair.b,
+                     key.ea,
+                     key.eb,
+                     {},
+                     {}};
+            if (!key.trigger) {
+                Vector2 va = BodyVelocity(*key.a), vb = BodyVelocity(*key.b);
+                FillCollision(ev.forA, *key.a, *key.b, {va.x - vb.x, va.y - vb.y});
+                FillCollision(ev.forB, *key.b, *key.a, {vb.x - va.x, vb.y - va.y});
+            }
+            m_Events.push_back(std::move(ev));
         }
-        m_Events.push_back(std::move(ev));
-        it = m_Pairs.erase(it);
+        m_Pairs.EraseAt(i);  // slot i now holds the next entry of its run
     }
     std::stable_sort(m_Events.begin(), m_Events.end(), [](const Event& x, const Event& y) {
         if (x.kind != y.kind) return x.kind < y.kind;
@@ -790,13 +863,15 @@ void World::FillCollision(Collision& out, Collider&, Collider& other, Vector2 re
 void World::Deliver() {
     if (m_Delivering || m_Events.empty()) return;
     m_Delivering = true;
-    std::vector<Event> events = std::move(m_Events);
+    // Raw pointers below stay valid: destroyed memory is kept until the walk ends.
+    engine::detail::WalkScope walk;
+    m_Delivery.swap(m_Events);
     m_Events.clear();
     auto live = [](const Ref<Collider>& c, uint32_t epoch) {
         Collider* p = c.Get();
         return p && !p->IsDestroyed() && p->m_InWorld && p->m_Epoch == epoch;
     };
-    for (auto& ev : events) {
+    for (auto& ev : m_Delivery) {
         bool exit = ev.kind == EventKind::TriggerExit || ev.kind == EventKind::CollisionExit;
         for (int side = 0; side < 2; ++side) {
             const Ref<Collider>& self = side == 0 ? ev.a : ev.b;
@@ -807,13 +882,16 @@ void World::Deliver() {
             if (!exit && !live(other, otherEpoch)) continue;
             const Collision& collision = side == 0 ? ev.forA : ev.forB;
             Collider& me = *self.Get();
-            std::vector<SceneObject*> receivers{&me.GetSceneObject()};
+            SceneObject* receivers[2] = {&me.GetSceneObject(), nullptr};
             if (Body* body = me.m_Attached; body && body->SceneObjectOrNull() != receivers[0])
-                receivers.push_back(body->SceneObjectOrNull());
+                receivers[1] = body->SceneObjectOrNull();
             for (SceneObject* obj : receivers) {
                 if (!obj) continue;
-                std::vector<std::shared_ptr<Component>> comps = obj->Components();
-                for (auto& comp : comps) {
+                // Who receives is fixed before the first call (a hook may add or remove components).
+                m_Receivers.clear();
+                for (auto& comp : obj->Components())
+                    if (comp->HookMask() & kHookContacts) m_Receivers.push_back(comp.get());
+                for (Component* comp : m_Receivers) {
                     if (!live(self, selfEpoch)) break;
                     if (!comp->IsHookEnabled() || comp->IsDestroyed()) continue;
                     Collider& o = *other.Get();
@@ -843,6 +921,7 @@ void World::Deliver() {
             }
         }
     }
+    m_Delivery.clear();
     m_Delivering = false;
 }
 

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/physics2d/pair_table.h"
 #include "engine/physics2d/physics.h"
+
+namespace engine {
+class Component;
+}
 
 namespace engine::physics2d {
 
@@ -73,9 +77,10 @@ private:
     class Listener;
     struct Pair {
         uint64_t seq = 0;
-        bool seen = false;
+        uint64_t seenStep = 0;  // the step that last found the pair touching
         Ref<Collider> a, b;
         Vector2 firstVelocity;  // a's velocity minus b's at first touch
+        uint32_t fresh = 0;     // index into m_Fresh in that step
     };
     enum class EventKind {
         TriggerExit,
@@ -101,6 +106,8 @@ private:
     void BuildFixtures(Collider& c, b2Body* target, const float* affine);
     void DestroyFixtures(Collider& c);
     void CollectPairs();
+    // True when a component on the collider's object or its body's takes contact hooks (cached per step).
+    bool Listened(Collider& c);
     void AddEvent(EventKind kind, const PairKey& key, Pair& pair, bool withContacts);
     void FillCollision(Collision& out, Collider& self, Collider& other, Vector2 relVelocity);
     float QueryReach(Vector2 origin);
@@ -113,12 +120,35 @@ private:
     std::vector<b2Fixture*> m_PointFixtures;  // point-query scratch, kept to spare allocations
     std::vector<Body*> m_Bodies;
     std::vector<HingeJoint*> m_Joints;
-    std::unordered_map<PairKey, Pair, PairHash> m_Pairs;
-    std::unordered_map<PairKey, Vector2, PairHash> m_FirstTouch;
+    PairTable<PairKey, Pair, PairHash> m_Pairs;
+    PairTable<PairKey, Vector2, PairHash> m_FirstTouch;
     std::vector<Event> m_Events;
+    std::vector<Event> m_Delivery;  // the events being delivered
+    struct Saved {
+        Body* body;
+        b2Vec2 velocity;
+        b2Vec2 position;
+    };
+    std::vector<Saved> m_Saved;  // bodies of the running step
+    struct Fresh {
+        PairKey key;
+        bool entered;
+        bool listened;
+        uint32_t pointBegin, pointCount;  // in m_Points
+    };
+    std::vector<Fresh> m_Fresh;  // pairs touching in this step
+    struct FreshPoint {
+        uint32_t fresh;
+        ContactPoint point;
+    };
+    std::vector<FreshPoint> m_Points;
+    std::vector<const PairKey*> m_Born;
+    std::vector<Component*> m_Receivers;
+    uint64_t m_StepCount = 0;
     uint64_t m_NextPairSeq = 1;
     uint64_t m_SyncedWrites = ~0ull;
-    bool m_Dirty = true;
+    bool m_Dirty = true;     // sync everything
+    bool m_Recheck = false;  // sync what moved or changed wanting
     bool m_Delivering = false;
 };
 

@@ -26,7 +26,8 @@ std::vector<TrailRenderer*>& Trails() {
 ENGINE_STATIC_RESET([] { Trails().clear(); });
 
 void AdvanceTrails() {
-    std::vector<TrailRenderer*> trails = Trails();
+    static std::vector<TrailRenderer*> trails;  // reused across frames
+    trails.assign(Trails().begin(), Trails().end());
     for (TrailRenderer* t : trails)
         if (t->IsHookEnabled()) t->Advance(Time::Delta());
 }

@@ -28,7 +28,9 @@ ENGINE_STATIC_RESET([] { List().clear(); });
 constexpr float kGravity = 9.81f;
 
 void AdvanceAll() {
-    std::vector<ParticleSystem*> systems = List();
+    // A copy (a system may start or stop others), reused across frames.
+    static std::vector<ParticleSystem*> systems;
+    systems.assign(List().begin(), List().end());
     for (ParticleSystem* p : systems) {
         if (!p->IsHookEnabled()) continue;
         p->Advance(p->UseUnscaledTime() ? Time::UnscaledDelta() : Time::Delta());

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/render/raster_bands.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -495,13 +497,26 @@ Steps StepsOf(const TextureView& t, float u, float v, float du, float dv, int n)
     return st;
 }
 
-// The texels of a span when they are a plain run of one texture row
-// (nearest, one texel per pixel, all inside), else null.
+// The texels of a span when they are a plain run of one texture row (one
+// texel per pixel, all inside, and for bilinear sampling both weights zero,
+// which makes every mix its first texel exactly), else null.
 const Color32* DirectTexels(const TextureView& t, float u, float v, float du, float dv, int n) {
-    if (t.sampling != Sampling::Nearest) return nullptr;
-    const Steps st = StepsOf(t, u, v, du, dv, n);
-    if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
-    return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
+    if (t.sampling == Sampling::Nearest) {
+        const Steps st = StepsOf(t, u, v, du, dv, n);
+        if (st.a != 0 || st.b != n || st.dU != kUnitStep || st.dV != 0) return nullptr;
+        return t.pixels + (st.V >> 16) * t.width + (st.U >> 16);
+    }
+    // The walk of StepsOf, without its reach: a texel of weight zero is never read. Turned and
+    // scaled spans leave at the steps, before the rest is worked out.
+    const std::int64_t dU = ToFixed(du * t.width), dV = ToFixed(dv * t.height);
+    if (std::abs(dU - kUnitStep) * (n - 1) >= 256 || std::abs(dV) * (n - 1) >= 256) return nullptr;
+    std::int64_t U = ToFixed(u * t.width), V = ToFixed(v * t.height);
+    U -= 1 << 15;
+    V -= 1 << 15;
+    if (((U >> 8) & 255) != 0 || ((V >> 8) & 255) != 0) return nullptr;
+    const std::int64_t x = U >> 16, y = V >> 16;
+    if (x < 0 || y < 0 || y >= t.height || x + n > t.width) return nullptr;
+    return t.pixels + y * t.width + x;
 }
 
 // Fills out[0..n) with texels along u + i*du, v + i*dv (0..1 coordinates).
@@ -922,8 +937,10 @@ void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&
     if (area == 0) return;
     if (area < 0) std::swap(p1, p2);
     const std::int64_t ymin = std::min({p0.y, p1.y, p2.y}), ymax = std::max({p0.y, p1.y, p2.y});
-    const std::int64_t jBegin = std::max<std::int64_t>(0, CeilDiv(ymin - kHalf, kSub));
-    const std::int64_t jEnd = std::min<std::int64_t>(height - 1, FloorDiv(ymax - kHalf, kSub));
+    const bands::Rows& rows = bands::Current();
+    const std::int64_t jBegin = std::max<std::int64_t>(rows.begin, CeilDiv(ymin - kHalf, kSub));
+    const std::int64_t jEnd = std::min<std::int64_t>(
+        {height - 1, static_cast<std::int64_t>(rows.end) - 1, FloorDiv(ymax - kHalf, kSub)});
     struct Edge {
         std::int64_t dx, dy, ax, ay, bias;
     };
@@ -966,6 +983,13 @@ void PrefetchRow(const Surface& target, std::int64_t y, std::int64_t x0, std::in
 #endif
 }
 
+// The rows of [j0, j1) the calling thread draws. Rect paths decide on the whole
+// rectangle and draw only these, so a band draws what one pass would.
+std::pair<int, int> BandRows(int j0, int j1) {
+    const bands::Rows& rows = bands::Current();
+    return {std::max(j0, rows.begin), std::min(j1, rows.end)};
+}
+
 bool Usable(const Surface& target) {
     return target.pixels && target.width > 0 && target.height > 0;
 }
@@ -991,7 +1015,8 @@ bool DrawDirectRect(const Surface& target, int i0, int i1, int j0, int j1, const
     const Color32* first = DirectTexels(t, u, v(j0), pl.dx[0], 0.0f, n);
     if (!first || !DirectTexels(t, u, v(j1 - 1), pl.dx[0], 0.0f, n)) return false;
     const long column = static_cast<long>(first - t.pixels) % t.width;
-    for (int j = j0; j < j1; ++j) {
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         const long texelRow = static_cast<long>(ToFixed(v(j) * static_cast<float>(t.height)) >> 16);
         const Color32* texels = t.pixels + texelRow * t.width + column;
@@ -1027,7 +1052,8 @@ bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const 
     int a, b;
     InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
     if (a >= b) a = b = n;
-    for (int j = j0; j < j1; ++j) {
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         Steps st = first;
         st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
@@ -1061,11 +1087,32 @@ bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const
     int a, b;
     InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
     if (a >= b) a = b = n;
-    for (int j = j0; j < j1; ++j) {
+    // Bilinear rows whose weights are both zero read one texel per pixel: the mix is that texel.
+    const std::int64_t x = first.U >> 16;
+    const bool columnsDirect = reach && first.dU == kUnitStep && first.dV == 0 &&
+                               ((first.U >> 8) & 255) == 0 && x >= 0 && x + n <= t.width;
+    const bool white = pl.flat == Color32{255, 255, 255, 255};
+    const auto [r0, r1] = BandRows(j0, j1);
+    for (int j = r0; j < r1; ++j) {
         if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
         Steps st = first;
         st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
         const std::int64_t iy = st.V >> 16;
+        if (columnsDirect && ((st.V >> 8) & 255) == 0 && iy >= 0 && iy < t.height) {
+            const Color32* texels = t.pixels + iy * t.width + x;
+            Color32* dst = target.Row(j) + i0;
+            if (white && paint.blend != Blend::Replace) {
+                BlendOver(dst, texels, n);
+                continue;
+            }
+            std::memcpy(scratch.src, texels, sizeof(Color32) * n);
+            Tint(scratch.src, n, pl.flat);
+            if (paint.blend == Blend::Replace)
+                std::memcpy(dst, scratch.src, sizeof(Color32) * n);
+            else
+                BlendOver(dst, scratch.src, n);
+            continue;
+        }
         const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
         st.a = rowInside ? a : n;
         st.b = rowInside ? b : n;
@@ -1123,7 +1170,12 @@ Color32 Sample(const TextureView& texture, float u, float v) {
 }
 
 void Clear(const Surface& target, Color32 color) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepClear(target, color)) return;
+    if (const bands::Rows& rows = bands::Current(); rows.begin > 0 || rows.end < target.height) {
+        for (int y = std::max(0, rows.begin); y < std::min(target.height, rows.end); ++y)
+            std::fill(target.Row(y), target.Row(y) + target.width, color);
+        return;
+    }
     // Two pixels per store: a Color32 fill does not vectorise.
     const long n = static_cast<long>(target.width) * target.height;
     std::uint32_t one;
@@ -1140,14 +1192,14 @@ void Clear(const Surface& target, Color32 color) {
 
 void DrawTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
                   const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepTriangle(target, a, b, c, paint)) return;
     Planes pl;
     if (!SetUpPlanes(a, b, c, pl)) return;
     DrawPlanedTriangle(target, a, b, c, pl, paint);
 }
 
 void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepQuad(target, q, paint)) return;
     if (!IsAffineRect(q)) {
         DrawTriangle(target, q[0], q[1], q[2], paint);
         DrawTriangle(target, q[0], q[2], q[3], paint);
@@ -1170,9 +1222,10 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
                        static_cast<int>(jEnd), pl, paint))
         return;
     constexpr int kAhead = 4;
-    for (std::int64_t j = jBegin; j < jBegin + kAhead && j < jEnd; ++j) PrefetchRow(target, j, iBegin, iEnd);
-    for (std::int64_t j = jBegin; j < jEnd; ++j) {
-        if (j + kAhead < jEnd) PrefetchRow(target, j + kAhead, iBegin, iEnd);
+    const auto [r0, r1] = BandRows(static_cast<int>(jBegin), static_cast<int>(jEnd));
+    for (std::int64_t j = r0; j < r0 + kAhead && j < r1; ++j) PrefetchRow(target, j, iBegin, iEnd);
+    for (std::int64_t j = r0; j < r1; ++j) {
+        if (j + kAhead < r1) PrefetchRow(target, j + kAhead, iBegin, iEnd);
         ShadeSpan(target, static_cast<int>(j), static_cast<int>(iBegin), static_cast<int>(iEnd - iBegin), pl,
                   paint);
     }
@@ -1191,7 +1244,7 @@ void DrawTexturedQuad(const Surface& target, const std::array<Vector2, 4>& corne
 }
 
 void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Paint& paint) {
-    if (!Usable(target)) return;
+    if (!Usable(target) || bands::KeepLine(target, a, b, paint)) return;
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const float ax = std::clamp(a.x, -kMaxCoord, kMaxCoord), ay = std::clamp(a.y, -kMaxCoord, kMaxCoord);
     const float bx = std::clamp(b.x, -kMaxCoord, kMaxCoord), by = std::clamp(b.y, -kMaxCoord, kMaxCoord);
@@ -1203,6 +1256,7 @@ void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Pai
         const long x = x0 + std::lround(static_cast<double>(x1 - x0) * s / std::max(steps, 1L));
         const long y = y0 + std::lround(static_cast<double>(y1 - y0) * s / std::max(steps, 1L));
         if (x < 0 || y < 0 || x >= target.width || y >= target.height) continue;
+        if (y < bands::Current().begin || y >= bands::Current().end) continue;
         auto lerp = [t](float p, float q) { return p + (q - p) * t; };
         // A one-pixel span with flat attributes at this point of the line.
         Planes pl;

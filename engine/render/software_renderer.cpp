@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/raster_bands.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -92,6 +94,7 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
             key.push_back(m);
     const std::size_t n = static_cast<std::size_t>(ctx.target.width) * ctx.target.height;
     if (key == s.maskKey && s.maskCamera == &cam && s.maskStencil.size() == n) return s.maskStencil.data();
+    raster::bands::Flush();  // kept draws may read the stencil about to change
     s.maskKey = key;
     s.maskCamera = &cam;
     s.maskStencil.assign(n, Color32{});
@@ -121,22 +124,65 @@ struct Item {
     DrawKey key;
 };
 
+// Per-frame vectors kept across frames so a steady frame allocates nothing; one per
+// nesting level, since a camera's OnPostRender may draw another camera.
+template <class T>
+class Scratch {
+public:
+    Scratch() : m_Level(Depth()++) {
+        if (Pool().size() <= m_Level) Pool().resize(m_Level + 1);
+        Pool()[m_Level].clear();
+    }
+    ~Scratch() { --Depth(); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<T>& operator*() { return Pool()[m_Level]; }
+    std::vector<T>* operator->() { return &Pool()[m_Level]; }
+
+private:
+    // A deque: growing it leaves the vectors of outer levels where they are.
+    static std::deque<std::vector<T>>& Pool() {
+        static std::deque<std::vector<T>> pool;
+        return pool;
+    }
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    std::size_t m_Level;
+};
+
 bool IsBatch(ui::Canvas& c) {
     return c.IsHookEnabled() && &ui::CanvasSpace::BatchOf(c) == &c;
 }
 
+// std::stable_sort's order without its temporary buffer: a bottom-up merge through `spare`.
+template <class T, class Less>
+void StableSortKept(std::vector<T>& v, std::vector<T>& spare, Less less) {
+    const std::size_t n = v.size();
+    spare.resize(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t i = 0; i < n; i += 2 * width) {
+            const auto mid = v.begin() + static_cast<std::ptrdiff_t>(std::min(i + width, n));
+            const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2 * width, n));
+            std::merge(v.begin() + static_cast<std::ptrdiff_t>(i), mid, mid, end,
+                       spare.begin() + static_cast<std::ptrdiff_t>(i), less);
+        }
+        v.swap(spare);
+    }
+}
+
+bool Drawable(const ui::Canvas& c) {
+    return !c.IsDestroyed() && c.SceneObjectOrNull();
+}
+
 // Canvases drawn by the screen after the cameras, in draw order.
-std::vector<ui::Canvas*> OverlayCanvases() {
-    std::vector<std::pair<DrawKey, ui::Canvas*>> keyed;
-    for (auto& c : FindObjectsOfType<ui::Canvas>())
-        if (c && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
-            keyed.emplace_back(CanvasDrawKey(*c, nullptr), c.Get());
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return DrawsBefore(a.first, b.first); });
-    std::vector<ui::Canvas*> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(k.second);
-    return out;
+void OverlayCanvases(std::vector<Item>& out) {
+    for (ui::Canvas* c : ui::Canvas::ActiveList())
+        if (Drawable(*c) && IsBatch(*c) && ui::CanvasSpace::IsScreenOverlay(*c))
+            out.push_back({nullptr, c, CanvasDrawKey(*c, nullptr)});
+    Scratch<Item> spare;
+    StableSortKept(out, *spare, [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
 }
 
 void DrawInto(Camera& cam, const raster::Surface& target) {
@@ -146,13 +192,15 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
     const Rect pr = cam.PixelRect();
     switch (cam.ClearMode()) {
         case CameraClearMode::Color:
+            // A whole-target clear is kept and done in bands with the draws.
+            raster::bands::Begin(target);
             ClearRegion(target, pr, Color32(cam.BackgroundColor()));
             break;
         case CameraClearMode::DepthOnly:
         case CameraClearMode::None:
             break;
     }
-    if (cam.CullingMask().Value() == 0) return;
+    if (cam.CullingMask().Value() == 0) return raster::bands::End();
     DrawContext ctx;
     ctx.target = target;
     ctx.worldToPixels = cam.WorldToPixelMatrix();
@@ -160,7 +208,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
     const Vector3 camPos = cam.GetTransform().Position();
     const Vector3 forward = cam.GetTransform().Forward();
 
-    std::vector<Item> items;
+    Scratch<Item> scratch;
+    std::vector<Item>& items = *scratch;
     for (Renderer* r : Renderer::Active()) {
         SceneObject* o = r->SceneObjectOrNull();
         if (!o || !InMask(cam, *o)) continue;
@@ -171,9 +220,8 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
              nullptr,
              {SortingLayers::OrderOf(r->SortingLayerId()), r->SortingOrder(), d, r->CreationIndex()}});
     }
-    for (auto& ref : FindObjectsOfType<ui::Canvas>()) {
-        ui::Canvas* c = ref.Get();
-        if (!ref || !IsBatch(*c) || ui::CanvasSpace::IsScreenOverlay(*c)) continue;
+    for (ui::Canvas* c : ui::Canvas::ActiveList()) {
+        if (!Drawable(*c) || !IsBatch(*c) || ui::CanvasSpace::IsScreenOverlay(*c)) continue;
         SceneObject& o = c->GetSceneObject();
         if (c->RenderMode() == ui::RenderMode::ScreenSpaceCamera) {
             if (c->WorldCamera().Get() != &cam) continue;
@@ -182,8 +230,10 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
         }
         items.push_back({nullptr, c, CanvasDrawKey(*c, &cam)});
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
+    Scratch<Item> spare;
+    StableSortKept(items, *spare, [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
+    // Renderers' draws are kept and drawn in bands on worker threads; canvases draw on this thread.
+    raster::bands::Begin(target);
     for (const Item& it : items) {
         if (it.renderer) {
             DrawContext rc = ctx;
@@ -194,11 +244,14 @@ void DrawInto(Camera& cam, const raster::Surface& target) {
             }
             Guarded([&] { it.renderer->Draw(rc); });
         } else {
+            raster::bands::End();
             DrawContext cc = ctx;
             cc.worldToPixels = CanvasToPixels(*it.canvas, ctx.worldToPixels, false);
             Guarded([&] { DrawCanvasBatch(*it.canvas, cc); });
+            raster::bands::Begin(target);
         }
     }
+    raster::bands::End();
 }
 
 void PostRender(Camera& cam) {
@@ -207,23 +260,26 @@ void PostRender(Camera& cam) {
     Ref<RenderTexture> previous = RenderTexture::Active();
     const bool target = static_cast<bool>(cam.TargetTexture());
     if (target) RenderTexture::SetActive(cam.TargetTexture());
-    std::vector<std::shared_ptr<Component>> components = o->Components();
-    for (auto& c : components)
+    detail::WalkScope walk;  // keeps components destroyed by a hook alive while the copy is read
+    Scratch<Component*> components;
+    for (auto& c : o->Components()) components->push_back(c.get());
+    for (Component* c : *components)
         if (!c->IsDestroyed()) Guarded([&] { c->OnPostRender(); });
     if (target) RenderTexture::SetActive(previous);
 }
 
-std::vector<Camera*> CamerasByDepth() {
-    std::vector<Camera*> cams = Camera::ActiveList();
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
-    return cams;
+void CamerasByDepth(std::vector<Camera*>& cams) {
+    cams.assign(Camera::ActiveList().begin(), Camera::ActiveList().end());
+    Scratch<Camera*> spare;
+    StableSortKept(cams, *spare, [](const Camera* a, const Camera* b) { return CameraDrawsBefore(*a, *b); });
 }
 
 void DrawOverlayCanvases(const raster::Surface& target) {
     DrawContext ctx;
     ctx.target = target;
-    for (ui::Canvas* c : OverlayCanvases()) Guarded([&] { DrawCanvasBatch(*c, ctx); });
+    Scratch<Item> canvases;
+    OverlayCanvases(*canvases);
+    for (const Item& it : *canvases) Guarded([&] { DrawCanvasBatch(*it.canvas, ctx); });
 }
 
 void DrawImmediateOverlay(const raster::Surface& target) {
@@ -284,7 +340,9 @@ void RenderPhase() {
         screen = EnsureScreen()->Surface();
         raster::Clear(screen, Color32(0, 0, 0, 255));
     }
-    for (Camera* cam : CamerasByDepth()) {
+    Scratch<Camera*> cams;
+    CamerasByDepth(*cams);
+    for (Camera* cam : *cams) {
         if (!cam->IsHookEnabled()) continue;
         Ref<Camera> keep(cam);
         if (Ref<RenderTexture> target = cam->TargetTexture()) {
@@ -326,6 +384,12 @@ Ref<RenderTexture> SoftwareRenderer::ScreenImage() {
 int SoftwareRenderer::ComposedFrame() {
     return S().composedFrame;
 }
+void SoftwareRenderer::SetThreadCount(int threads) {
+    raster::bands::SetThreadCount(threads);
+}
+int SoftwareRenderer::ThreadCount() {
+    return raster::bands::ThreadCount();
+}
 
 void SoftwareRenderer::DrawCamera(Camera& camera) {
     if (Ref<RenderTexture> target = camera.TargetTexture()) {
@@ -339,7 +403,9 @@ void SoftwareRenderer::DrawCamera(Camera& camera) {
 void SoftwareRenderer::ComposeScreenNow() {
     const raster::Surface screen = EnsureScreen()->Surface();
     raster::Clear(screen, Color32(0, 0, 0, 255));
-    for (Camera* cam : CamerasByDepth())
+    Scratch<Camera*> cams;
+    CamerasByDepth(*cams);
+    for (Camera* cam : *cams)
         if (cam->IsHookEnabled() && !cam->TargetTexture()) DrawInto(*cam, screen);
     DrawOverlayCanvases(screen);
     DrawImmediateOverlay(screen);

@@ -31,6 +31,10 @@ public:
     static Ref<RenderTexture> ScreenImage();
     // Frame count of the last composition; -1 before any.
     static int ComposedFrame();
+    // Threads drawing a camera's renderers, in bands of rows (1, the default, draws on the main
+    // thread); the pixels are the same for any count. Kept across runtimes.
+    static void SetThreadCount(int threads);
+    static int ThreadCount();
 
     // Draws one camera into its target (the screen image without one).
     static void DrawCamera(Camera& camera);

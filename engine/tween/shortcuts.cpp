@@ -213,25 +213,56 @@ Tweener<Vector3> Make(std::unique_ptr<Plugin> plugin, float duration) {
     return Tweener<Vector3>(detail::CreateTweener(std::move(plugin), duration));
 }
 
-// One axis of a Vector3 property as a float tween.
+// A transform property written through its member functions: no std::function per tween.
+template <class T, class Get, class Set>
+class MemberPlugin final : public detail::ValuePlugin<T> {
+public:
+    MemberPlugin(Transform& t, Get get, Set set, T end)
+        : detail::ValuePlugin<T>({}, {}, end), m_Ref(&t), m_Get(get), m_Set(set) {}
+
+protected:
+    T Read() override { return ((*m_Ref).*m_Get)(); }
+    void Write(const T& v) override { ((*m_Ref).*m_Set)(v); }
+
+private:
+    Ref<Transform> m_Ref;
+    Get m_Get;
+    Set m_Set;
+};
+
+// One axis of a Vector3 property.
+template <class Get, class Set>
+class AxisPlugin final : public detail::ValuePlugin<float> {
+public:
+    AxisPlugin(Transform& t, int axis, Get get, Set set, float end)
+        : detail::ValuePlugin<float>({}, {}, end), m_Ref(&t), m_Axis(axis), m_Get(get), m_Set(set) {}
+
+protected:
+    float Read() override { return ((*m_Ref).*m_Get)()[m_Axis]; }
+    void Write(const float& v) override {
+        Vector3 p = ((*m_Ref).*m_Get)();
+        p[m_Axis] = v;
+        ((*m_Ref).*m_Set)(p);
+    }
+
+private:
+    Ref<Transform> m_Ref;
+    int m_Axis;
+    Get m_Get;
+    Set m_Set;
+};
+
 template <class Get, class Set>
 Tweener<float> Axis(Transform& t, int axis, float end, float duration, Get get, Set set) {
-    Ref<Transform> ref(&t);
-    return Targeted(To<float>([ref, axis, get] { return ((*ref).*get)()[axis]; },
-                              [ref, axis, get, set](float v) {
-                                  Vector3 p = ((*ref).*get)();
-                                  p[axis] = v;
-                                  ((*ref).*set)(p);
-                              },
-                              end, duration),
+    return Targeted(Tweener<float>(detail::CreateTweener(
+                        std::make_unique<AxisPlugin<Get, Set>>(t, axis, get, set, end), duration)),
                     t);
 }
 
 template <class Get, class Set>
 Tweener<Vector3> Vec(Transform& t, Vector3 end, float duration, Get get, Set set) {
-    Ref<Transform> ref(&t);
-    return Targeted(To<Vector3>([ref, get] { return ((*ref).*get)(); },
-                                [ref, set](Vector3 v) { ((*ref).*set)(v); }, end, duration),
+    return Targeted(Tweener<Vector3>(detail::CreateTweener(
+                        std::make_unique<MemberPlugin<Vector3, Get, Set>>(t, get, set, end), duration)),
                     t);
 }
 
@@ -306,9 +337,12 @@ Tweener<Vector3> LocalRotate(Transform& t, Vector3 euler, float duration, Rotate
     return Targeted(RotateTo(get, set, euler, duration, mode), t);
 }
 Tweener<Quat> RotateQuat(Transform& t, Quat end, float duration) {
-    Ref<Transform> ref(&t);
+    using Get = Quat (Transform::*)() const;
+    using Set = void (Transform::*)(const Quat&);
     return Targeted(
-        To<Quat>([ref] { return ref->Rotation(); }, [ref](Quat q) { ref->SetRotation(q); }, end, duration),
+        Tweener<Quat>(detail::CreateTweener(std::make_unique<MemberPlugin<Quat, Get, Set>>(
+                                                t, &Transform::Rotation, &Transform::SetRotation, end),
+                                            duration)),
         t);
 }
 

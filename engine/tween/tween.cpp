@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "engine/base/exceptions.h"
@@ -49,54 +50,74 @@ struct Item {
 // Ends the running update quietly (safe mode on a nested tween's target).
 struct QuietKill {};
 
-struct Record {
-    uint32_t gen = 0;
-    uint32_t slot = 0;
+// The fields a frame reads come first, so a running tween touches the first
+// two cache lines of its record only.
+struct alignas(64) Record {
     bool live = false;
     bool killed = false;
     Kind kind = Kind::Tweener;
-    uint32_t parent = kNone;
     UpdateType update = UpdateType::Normal;
     bool ignoreTimeScale = false;
-
-    double duration = 0;  // one loop; the speed until start when speed-based
+    bool paused = false;
+    bool complete = false;
+    bool delayDone = false;
+    bool started = false;
+    bool snapping = false;
+    bool usesEase = true;  // the plugin's answer, asked once
+    uint32_t parent = kNone;
+    uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
+    float timeScale = 1.0f;
     int loops = 1;
+    int completedLoops = 0;
     LoopType loopType = LoopType::Restart;
-    double delay = 0;
     Ease ease = Ease::OutQuad;
+    double duration = 0;  // one loop; the speed until start when speed-based
+    double pos = 0;
     EaseFunction customEase = nullptr;
+    std::unique_ptr<detail::Plugin> plugin;
+    Ref<Object> target;
+    Ref<Object> targetOwner;  // the scene object of a component target
+    Action<> onUpdate;
+
+    uint32_t gen = 0;
+    uint32_t slot = 0;
+    double delay = 0;
+    double delayElapsed = 0;
     bool relative = false;
     bool speedBased = false;
     bool autoKill = true;
-    bool snapping = false;
-    float timeScale = 1.0f;
-    TweenId id;
-    Ref<Object> target;
-    Ref<Object> targetOwner;  // the scene object of a component target
-
-    bool delayDone = false;
-    bool started = false;
     bool startFired = false;
-    bool paused = false;
-    bool complete = false;
-    double delayElapsed = 0;
-    int completedLoops = 0;
-    double pos = 0;
-    uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
+    bool loopStartPending = true;
+    TweenId id;
 
-    Action<> onStart, onPlay, onUpdate, onStepComplete, onComplete, onKill, onPause;
+    Action<> onStart, onPlay, onStepComplete, onComplete, onKill, onPause;
     Action<int> onWaypoint;
     Action<> call;
-    std::unique_ptr<detail::Plugin> plugin;
 
     std::vector<Item> items;
     double lastStart = 0;
     double playhead = 0;
-    bool loopStartPending = true;
+};
+
+static_assert(offsetof(Record, gen) <= 128, "a running tween's fields fill the first two cache lines");
+// Records in chunks: contiguous, never moved (callbacks hold references while tweens are created).
+class Slots {
+public:
+    static constexpr std::size_t kChunk = 256;
+    std::size_t size() const { return m_Size; }
+    Record& operator[](std::size_t i) { return m_Chunks[i / kChunk][i % kChunk]; }
+    Record& Add() {
+        if (m_Size % kChunk == 0) m_Chunks.push_back(std::make_unique<Record[]>(kChunk));
+        return (*this)[m_Size++];
+    }
+
+private:
+    std::vector<std::unique_ptr<Record[]>> m_Chunks;
+    std::size_t m_Size = 0;
 };
 
 struct World {
-    std::vector<std::unique_ptr<Record>> slots;
+    Slots slots;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> lists[3];
     std::vector<uint32_t> scratch;
@@ -112,7 +133,7 @@ World& W() {
 }
 
 Record& At(uint32_t slot) {
-    return *W().slots[slot];
+    return W().slots[slot];
 }
 
 void Err(const std::string& message) {
@@ -123,7 +144,7 @@ Record* Find(const Tween& t) {
     uint32_t slot = Control::Slot(t);
     auto& w = W();
     if (slot >= w.slots.size()) return nullptr;
-    Record* r = w.slots[slot].get();
+    Record* r = &w.slots[slot];
     if (!r->live || r->killed || r->gen != Control::Gen(t)) return nullptr;
     return r;
 }
@@ -150,9 +171,9 @@ Record& Create(Kind kind) {
         w.freeSlots.pop_back();
     } else {
         slot = static_cast<uint32_t>(w.slots.size());
-        w.slots.push_back(std::make_unique<Record>());
+        w.slots.Add();
     }
-    Record& r = *w.slots[slot];
+    Record& r = w.slots[slot];
     r = Record{};
     r.gen = ++w.nextGen;
     r.slot = slot;
@@ -400,7 +421,7 @@ void RenderAt(Record& r, double pos, int loop, bool cb) {
     }
     detail::ApplyContext c;
     c.u = u;
-    c.eased = r.plugin->UsesEase() ? EaseOf(r, u) : u;
+    c.eased = r.usesEase ? EaseOf(r, u) : u;
     c.increments = r.loopType == LoopType::Incremental ? loop : 0;
     c.loop = loop;
     c.yoyo = r.loopType == LoopType::Yoyo;
@@ -683,8 +704,9 @@ void MoveToList(Record& r, UpdateType type) {
 std::vector<uint32_t> TopLevel() {
     std::vector<uint32_t> out;
     auto& w = W();
-    for (auto& rec : w.slots)
-        if (rec->live && !rec->killed && rec->parent == kNone) out.push_back(rec->slot);
+    for (std::size_t i = 0; i < w.slots.size(); ++i)
+        if (const Record& rec = w.slots[i]; rec.live && !rec.killed && rec.parent == kNone)
+            out.push_back(rec.slot);
     return out;
 }
 
@@ -1020,6 +1042,7 @@ Sequence& Sequence::InsertCallback(float at, Action<> callback) {
 
 Tween detail::CreateTweener(std::unique_ptr<Plugin> plugin, float duration) {
     Record& r = Create(Kind::Tweener);
+    r.usesEase = plugin->UsesEase();
     r.plugin = std::move(plugin);
     r.duration = std::max(0.0f, duration);
     return HandleOf(r);
@@ -1109,10 +1132,77 @@ bool IsTweening(const TweenId& id) {
 }
 int PlayingCount() {
     int n = 0;
-    for (auto& rec : W().slots)
-        if (rec->live && !rec->killed && rec->parent == kNone && IsPlayingRecord(*rec)) ++n;
+    auto& slots = W().slots;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (Record& rec = slots[i]; rec.live && !rec.killed && rec.parent == kNone && IsPlayingRecord(rec))
+            ++n;
     return n;
 }
+
+// ---- plugin storage ----
+
+namespace {
+
+// Free lists per 16-byte size class, filled a chunk at a time; never returned to the heap
+// (tweens come and go in steady numbers), and never destroyed, so plugins freed at exit are safe.
+class PluginPool {
+public:
+    static constexpr std::size_t kGrain = 16, kLargest = 512, kChunk = 64;
+
+    void* Take(std::size_t size) {
+        if (size > kLargest) return ::operator new(size);
+        auto& head = m_Free[ClassOf(size)];
+        if (!head) Refill(head, BlockSize(size));
+        Block* b = head;
+        head = b->next;
+        return b;
+    }
+    void Give(void* p, std::size_t size) {
+        if (!p) return;
+        if (size > kLargest) return ::operator delete(p);
+        auto* b = static_cast<Block*>(p);
+        auto& head = m_Free[ClassOf(size)];
+        b->next = head;
+        head = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static std::size_t ClassOf(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kGrain; }
+    // Past one cache line, whole lines: a plugin then starts on a line of its own.
+    static std::size_t BlockSize(std::size_t size) {
+        const std::size_t grained = (ClassOf(size) + 1) * kGrain;
+        return grained <= 64 ? grained : (grained + 63) / 64 * 64;
+    }
+    static void Refill(Block*& head, std::size_t blockSize) {
+        const std::size_t bytes = blockSize * kChunk;
+        auto* chunk = static_cast<unsigned char*>(::operator new (bytes, std::align_val_t{64}));
+        for (std::size_t i = kChunk; i-- > 0;) {
+            auto* b = reinterpret_cast<Block*>(chunk + i * blockSize);
+            b->next = head;
+            head = b;
+        }
+    }
+    Block* m_Free[kLargest / kGrain] = {};
+};
+
+PluginPool& Pool() {
+    static auto* pool = new PluginPool;
+    return *pool;
+}
+
+}  // namespace
+
+namespace detail {
+void* Plugin::operator new(std::size_t size) {
+    return Pool().Take(size);
+}
+void Plugin::operator delete(void* p, std::size_t size) noexcept {
+    Pool().Give(p, size);
+}
+}  // namespace detail
 
 // ---- frame loop ----
 
@@ -1130,7 +1220,7 @@ void Advance(Pass pass) {
     const double scaled = Time::Delta();
     const double unscaled = Time::UnscaledDelta();
     for (uint32_t slot : w.scratch) {
-        Record& r = At(slot);
+        Record& r = w.slots[slot];
         if (!r.live || r.killed || r.parent != kNone || static_cast<int>(r.update) != index) continue;
         if (r.paused || r.complete) continue;
         double dt = (r.ignoreTimeScale ? unscaled : scaled) * Settings::timeScale * r.timeScale;
@@ -1159,16 +1249,16 @@ void Reset() {
     auto& w = W();
     if (w.inPass) {
         // From inside a pass (a callback): kill quietly now, the pass's sweep frees them.
-        for (auto& rec : w.slots)
-            if (rec->live && !rec->killed) {
-                MarkKilled(*rec);
-                w.dirty[static_cast<int>(rec->update)] = true;
+        for (std::size_t i = 0; i < w.slots.size(); ++i)
+            if (Record& rec = w.slots[i]; rec.live && !rec.killed) {
+                MarkKilled(rec);
+                w.dirty[static_cast<int>(rec.update)] = true;
             }
         Settings::Reset();
         return;
     }
-    for (auto& rec : w.slots)
-        if (rec->live) *rec = Record{};
+    for (std::size_t i = 0; i < w.slots.size(); ++i)
+        if (Record& rec = w.slots[i]; rec.live) rec = Record{};
     w.freeSlots.clear();
     for (uint32_t i = static_cast<uint32_t>(w.slots.size()); i-- > 0;) w.freeSlots.push_back(i);
     for (auto& list : w.lists) list.clear();

@@ -2,6 +2,7 @@
 // How a tweener reads and writes its value. Shortcuts with their own maths
 // (punch, jump, path) derive from Plugin; To() uses ValuePlugin.
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -29,6 +30,9 @@ struct ApplyContext {
 class Plugin {
 public:
     virtual ~Plugin() = default;
+    // Plugins come from size-class pools the tween world keeps: no heap allocation per tween once warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // Reads the start values (when the tween starts, after its delay).
     virtual void Start(bool relative) = 0;
     // Distance the tween covers, for speed-based durations; valid after Start.
@@ -108,7 +112,7 @@ template <class T>
 class ValuePlugin : public Plugin {
 public:
     ValuePlugin(std::function<T()> getter, std::function<void(T)> setter, T end)
-        : m_Get(std::move(getter)), m_Set(std::move(setter)), m_Given(end) {}
+        : m_Set(std::move(setter)), m_Get(std::move(getter)), m_Given(end) {}
 
     void Start(bool relative) override {
         if (m_FromCurrent) return;  // both ends fixed at the From() call
@@ -146,13 +150,14 @@ protected:
     // Lets a derived plugin rework the ends once both are known (rotation modes).
     virtual void AdjustEnds() {}
 
-    std::function<T()> m_Get;
+    // What a frame reads first (with the vtable pointer, one cache line for most types).
     std::function<void(T)> m_Set;
-    T m_Given{};
     T m_Start{};
     T m_End{};
     bool m_FromCurrent = false;
     bool m_FromValue = false;
+    std::function<T()> m_Get;
+    T m_Given{};
 };
 
 }  // namespace engine::tween::detail

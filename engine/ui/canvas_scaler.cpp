@@ -161,8 +161,11 @@ void CanvasSpace::Update(Canvas& canvas) {
 }
 
 void CanvasSpace::UpdateAll() {
-    for (auto& c : FindObjectsOfType<Canvas>())
-        if (c && c->Enabled()) Update(*c);
+    // A copy, reused: placing a canvas may add its rect transform.
+    static std::vector<Canvas*> canvases;
+    canvases.assign(Canvas::ActiveList().begin(), Canvas::ActiveList().end());
+    for (Canvas* c : canvases)
+        if (!c->IsDestroyed() && c->IsHookEnabled()) Update(*c);
 }
 
 Canvas& CanvasSpace::BatchOf(Canvas& canvas) {

@@ -413,6 +413,47 @@ TEST_F(PhysicsTest, KinematicSwitchKeepsVelocity) {
     EXPECT_NEAR(body->Velocity().y, v.y - 0.2f, 0.01f);
 }
 
+TEST_F(PhysicsTest, HookAddedToATouchingPairSeesItStayThenExit) {
+    auto a = Object("A");
+    With<Body>(a);
+    Box(a);
+    auto b = Object("B", {1.005f, 0, 0});  // within contact reach, not overlapping
+    Box(b);
+    Fixed(2);  // touching with nobody listening
+    auto log = With<ContactLog>(a);
+    Fixed();
+    a->GetTransform().SetPosition({5, 0, 0});
+    Fixed();
+    EXPECT_EQ(*log->log, (std::vector<std::string>{"A CollisionStay B", "A CollisionExit B"}));
+}
+
+TEST_F(PhysicsTest, QueriesFollowWhatMovedBetweenSteps) {
+    Physics::SetGravity({0, -9.81f});
+    auto still = Object("Still");
+    Box(still);
+    auto moved = Object("Moved", {5, 0, 0});
+    Box(moved);
+    auto faller = Object("Faller", {0, 20, 0});
+    With<Body>(faller);
+    auto arm = Object("Arm");
+    arm->GetTransform().SetParent(&faller->GetTransform(), false);
+    arm->GetTransform().SetLocalPosition({3, 0, 0});
+    With<CircleCollider>(arm, [](CircleCollider& c) { c.SetRadius(0.25f); });
+    Fixed(5);
+    moved->GetTransform().SetPosition({10, 0, 0});
+    Fixed(5);
+    auto nameAt = [](Vector2 p) {
+        Ref<Collider> hit = Physics::OverlapPoint(p);
+        return hit ? hit->GetSceneObject().Name() : std::string("none");
+    };
+    EXPECT_EQ(nameAt({0, 0}), "Still");
+    EXPECT_EQ(nameAt({10, 0}), "Moved");
+    EXPECT_EQ(nameAt({5, 0}), "none");
+    const Vector3 armAt = arm->GetTransform().Position();
+    EXPECT_LT(armAt.y, 19.9f);  // fell with its body
+    EXPECT_EQ(nameAt({armAt.x, armAt.y}), "Arm");
+}
+
 TEST(PhysicsDeterminism, SameSceneSameTransforms) {
     auto run = [] {
         RuntimeOptions options;

@@ -321,7 +321,14 @@ TEST(RasterShortcuts, OneToOneRunsMatchTheGeneralPath) {
                           {raster::Shade::Tinted, raster::Blend::Replace, nearest, 1, -4.2f, 1.9f},
                           {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 3.3f, 2.7f},
                           {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 0.5f, 2.0f, 1.5f},
-                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 1, -4.2f, 1.9f}};
+                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 1, -4.2f, 1.9f},
+                          // Whole-pixel origins: both bilinear weights are zero.
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 3, 2},
+                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 1, -4, 1},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 1, 8, 8},
+                          {raster::Shade::Tinted, raster::Blend::SourceOver, bilinear, 0.5f, 3, 2},
+                          {raster::Shade::Tinted, raster::Blend::Replace, bilinear, 0.5f, 5, 7},
+                          {raster::Shade::AlphaBrush, raster::Blend::SourceOver, bilinear, 1, 3, 2}};
     for (const Case& k : cases) {
         Canvas fast(kW, kH), reference(kW, kH);
         fast.pixels = reference.pixels = backdrop;

@@ -51,6 +51,30 @@ TEST_F(UiTest, OverlayCanvasCoversTheScreenAtItsScale) {
     EXPECT_EQ(corners[2], (engine::Vector3{1280, 720, 0}));
 }
 
+// Canvases are placed from the list kept as they are enabled and disabled, not from a search.
+TEST_F(UiTest, OnlyEnabledCanvasesOnActiveObjectsArePlaced) {
+    auto canvasObject = MakeCanvas("Canvas");
+    auto canvas = canvasObject->GetComponent<engine::ui::Canvas>();
+    auto& rt = *canvasObject->GetRectTransform();
+    auto placedAfterStep = [&] {
+        rt.SetSizeDelta({1, 1});
+        Step();
+        return rt.SizeDelta() == Vector2{1280, 720};
+    };
+    EXPECT_TRUE(placedAfterStep());
+    canvas->SetEnabled(false);
+    EXPECT_FALSE(placedAfterStep());
+    canvas->SetEnabled(true);
+    EXPECT_TRUE(placedAfterStep());
+    canvasObject->SetActive(false);
+    EXPECT_FALSE(placedAfterStep());
+    canvasObject->SetActive(true);
+    EXPECT_TRUE(placedAfterStep());
+    engine::Destroy(*canvas);
+    Step();
+    EXPECT_TRUE(engine::ui::Canvas::ActiveList().empty());
+}
+
 // Children of a 300 x 100 group at the canvas centre, read back as rects relative to the group's top-left (y
 // down).
 class LayoutTest : public UiTest {
