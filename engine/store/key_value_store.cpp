@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "engine/app/app.h"
 #include "engine/base/exceptions.h"
@@ -343,6 +345,11 @@ std::string MoveAside(const std::filesystem::path& path) {
 }
 
 
+bool IsLockConflict(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::filesystem::path path, int busyTimeoutMs)
@@ -354,6 +361,15 @@ SqliteStore::SqliteStore(std::filesystem::path path, int busyTimeoutMs)
     std::string error;
     bool damaged = false;
     int rc = m_Db->Open(m_Path, busyTimeoutMs, table, error, damaged);
+    // SQLite answers some lock conflicts at once, without its busy wait (two copies creating one
+    // file together): open again until the wait is used up.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    while (IsLockConflict(rc) && std::chrono::steady_clock::now() < giveUp) {
+        m_Db->Close();
+        table.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        rc = m_Db->Open(m_Path, busyTimeoutMs, table, error, damaged);
+    }
     // Only a bad file is moved aside: one merely out of reach (full disk, permission, lock) still
     // holds the player's progress and is tried again at the next start.
     if (rc != SQLITE_OK && damaged && std::filesystem::exists(m_Path, ec)) {
