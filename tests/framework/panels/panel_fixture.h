@@ -32,8 +32,9 @@ protected:
         CopyResources({"WarningPanel.template.json", "WarningPanelAnim", "Nointernet.png"});
     }
     // Starts on "InitScene" and lands on "Next".
-    void StartAndSettle() {
-        WriteSettings(R"({"first_scene_name": "Next"})");
+    // `extraSettings`: more members of the settings record, each with a leading comma.
+    void StartAndSettle(const std::string& extraSettings = "") {
+        WriteSettings(R"({"first_scene_name": "Next")" + extraSettings + "}");
         Start();
         ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveScene().Name() == "Next"; }, 5.0f));
         RunFor(0.5f);
