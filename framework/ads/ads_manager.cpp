@@ -325,6 +325,8 @@ void AdsManager::CreateManager() {
     if (!manager) return;
     s.current = manager;
     s.pending.clear();
+    // SDK callbacks from other threads go through the queue, whose agent only the main thread makes.
+    NextFrameCall::CheckAgent();
 
     AdsInterop::AddOnMuteSoundsChanged(engine::Action<bool>(&CallMuteSoundsChanged));
 

@@ -5,6 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
+#include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/services/remote_config.h"
 #include "framework/core/next_frame_call.h"
@@ -131,6 +132,8 @@ engine::remoteconfig::ConfigValue Value(const std::string& key) {
 }  // namespace
 
 std::shared_ptr<ConfigService> ConfigService::Create() {
+    // The chain ends on another thread, where the queue's agent cannot be made.
+    if (engine::MainThread::IsCurrent()) NextFrameCall::CheckAgent();
     std::shared_ptr<ConfigService> service(new ConfigService());
     service->Start();
     return service;
