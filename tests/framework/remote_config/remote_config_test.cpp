@@ -137,6 +137,15 @@ TEST_F(RemoteConfigTest, TransitionWaitsForTheRemoteValues) {
     EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "InitScene");
 }
 
+TEST_F(UnusedRemoteConfigTest, ThreadEndBeforeAnyOtherQueueUseStillRunsTheHandler) {
+    int runs = 0;
+    RemoteConfig::Update(engine::Action<>([&] { ++runs; }));
+    FinishFetch();
+    Step();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(log().Count(engine::LogType::Exception), 0);
+}
+
 TEST_F(UnusedRemoteConfigTest, MissingServiceTypeGivesTheInvalidServiceAndALoggedError) {
     RemoteConfig::UnregisterServiceType(RemoteConfig::service_type_name);
     auto service = RemoteConfig::GetService();
