@@ -80,7 +80,7 @@ struct ShowCase {
 class ShowInternalTest : public AdsManagerTest,
                          public ::testing::WithParamInterface<std::tuple<ShowCase, engine::ads::Delivery>> {};
 
-TEST_P(ShowInternalTest, ResultFlagEventsAndTheCloseThatFollows) {
+TEST_P(ShowInternalTest, ResultFlagEventsAndTheCloseThatFollowsFromEitherThread) {
     const auto& [c, delivery] = GetParam();
     FakeAds::DeliverOn(delivery);
     if (c.manager) Create(c.ready);
@@ -163,7 +163,7 @@ TEST_F(AdsManagerTest, RewardedUnderAVisibleInterstitialIsRefusedAndLeavesItsFla
     EXPECT_FALSE(Visible());
 }
 
-TEST_F(AdsManagerTest, InterstitialFailingInsideTheSdkReportsAfterTheShowCall) {
+TEST_F(AdsManagerTest, InterstitialFailingOnAWorkerThreadReportsAfterTheShowCall) {
     Create(true);
     // The SDK fails at once from a worker: the close still waits for the main thread.
     FakeAds::DeliverOn(engine::ads::Delivery::Worker);

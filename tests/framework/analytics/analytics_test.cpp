@@ -181,7 +181,7 @@ protected:
     SampledAnalyticsTest() { remote = {{AnalyticsCloud::screen_view_factor_key, "4"}}; }
 };
 
-TEST_F(SampledAnalyticsTest, ScreenViewsAreSampledByTheRemoteFactor) {
+TEST_F(SampledAnalyticsTest, ScreenViewsAreSampledByTheRemoteFactorFetchedOnAThread) {
     // Each step of the chain starts the next worker.
     for (int i = 0; i < 10 && !Zell::Services::RemoteConfig::IsUpdated(); ++i) engine::Workers::JoinAll();
     ASSERT_TRUE(Zell::Services::RemoteConfig::IsUpdated());

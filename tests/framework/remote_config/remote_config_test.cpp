@@ -69,7 +69,7 @@ TEST_F(DesktopRemoteConfigTest, InvalidServiceAnswersDefaultsAndRunsUpdatesAtOnc
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(UnusedRemoteConfigTest, IsUpdatedNeverCreatesTheService) {
+TEST_F(UnusedRemoteConfigTest, IsUpdatedNeverCreatesTheServiceNorStartsItsThread) {
     EXPECT_FALSE(RemoteConfig::IsUpdated());
     // Had it made the service, its fetch would now end.
     FinishFetch();
@@ -79,7 +79,7 @@ TEST_F(UnusedRemoteConfigTest, IsUpdatedNeverCreatesTheService) {
     EXPECT_TRUE(RemoteConfig::IsUpdated());
 }
 
-TEST_F(RemoteConfigTest, TypedReadsAfterTheFetch) {
+TEST_F(RemoteConfigTest, TypedReadsAfterTheFetchThread) {
     FinishFetch();
     ASSERT_TRUE(RemoteConfig::IsUpdated());
     EXPECT_EQ(RemoteConfig::GetService()->identifier(), "Remote Config update");
@@ -123,7 +123,7 @@ TEST_F(RemoteConfigTest, FetchEndingOnAnotherThreadRunsEachHandlerOnceOnTheMainT
     EXPECT_EQ(first, 2);
 }
 
-TEST_F(RemoteConfigTest, TransitionWaitsForTheRemoteValues) {
+TEST_F(RemoteConfigTest, TransitionWaitsForTheRemoteValuesFromAThread) {
     using Zell::SceneManagement::SceneLoaderBase;
     ASSERT_TRUE(RunUntil([] { return !SceneLoaderBase::IsLoadingLevel() &&
                                      engine::SceneManager::ActiveScene().Name() == "Next"; }, 5.0f));

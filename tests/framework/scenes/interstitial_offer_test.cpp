@@ -78,7 +78,7 @@ struct EndCase {
 
 class InterstitialEndTest : public InterstitialOfferTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(InterstitialEndTest, TransitionWaitsInTheDarkUntilTheAdvertEnds) {
+TEST_P(InterstitialEndTest, TransitionWaitsInTheDarkUntilTheAdvertEndsOnEitherThread) {
     const EndCase& c = GetParam();
     FakeAds::DeliverOn(c.delivery);
     AdsManager::CreateManager();
