@@ -72,6 +72,12 @@ engine::Action<Args...> Wire(const char* tag, std::type_identity_t<std::function
     });
 }
 
+std::function<void(sdk::InitialConfiguration&)> OnMainListener(const AdsManager::InitListener& listener) {
+    return [listener](sdk::InitialConfiguration& config) {
+        OnMain([listener, copy = config]() mutable { listener(copy); });
+    };
+}
+
 bool IsFullScreen(sdk::AdType type) {
     return type == sdk::AdType::Interstitial || type == sdk::AdType::Rewarded;
 }
@@ -240,7 +246,7 @@ void AdsManager::AddOnAdNetworkInitialized(const InitListener& listener) {
     if (!listener) return;
     if (S().current) {
         auto builder = sdk::ManagerBuilder::FromPreset(sdk::Preset::Current());
-        builder.AddCompletionListener([listener](sdk::InitialConfiguration& config) { listener(config); });
+        builder.AddCompletionListener(OnMainListener(listener));
         try {
             builder.Build();
         } catch (const std::exception& e) {
@@ -309,8 +315,7 @@ void AdsManager::CreateManager() {
     builder.AddMediationExtra("AudienceNetwork", "data_processing_options", "LDU");
     builder.AddMediationExtra("AudienceNetwork", "advertiser_tracking_enabled",
                               preset.consent == sdk::ConsentStatus::Denied ? "0" : "1");
-    for (auto& listener : s.pending)
-        builder.AddCompletionListener([listener](sdk::InitialConfiguration& config) { listener(config); });
+    for (auto& listener : s.pending) builder.AddCompletionListener(OnMainListener(listener));
 
     std::shared_ptr<sdk::Manager> manager;
     try {

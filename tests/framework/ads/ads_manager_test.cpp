@@ -263,7 +263,8 @@ TEST_F(AdsManagerTest, FailingSdkStartLeavesNoManager) {
     EXPECT_THAT(events, ElementsAre("interstitial closed", "flag false"));
 }
 
-TEST_F(AdsManagerTest, InitialisationListenersHearTheSdkBeforeAndAfterCreation) {
+TEST_F(AdsManagerTest, InitialisationListenersHearTheSdkBeforeAndAfterCreationOnTheMainThread) {
+    FakeAds::DeliverOn(engine::ads::Delivery::Worker);
     int early = 0, late = 0;
     AdsManager::AddOnAdNetworkInitialized(AdsManager::InitListener(
         engine::ActionKey(this, "early"), [&](engine::ads::InitialConfiguration& c) { early += c.manager ? 1 : 0; }));
@@ -274,6 +275,8 @@ TEST_F(AdsManagerTest, InitialisationListenersHearTheSdkBeforeAndAfterCreation) 
     Create();
     AdsManager::AddOnAdNetworkInitialized(AdsManager::InitListener(
         engine::ActionKey(this, "late"), [&](engine::ads::InitialConfiguration& c) { late += c.manager ? 1 : 0; }));
+    engine::Workers::JoinAll();
+    EXPECT_EQ(early + late, 0) << "not on the SDK's thread";
     Step();
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 1);
