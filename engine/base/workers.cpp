@@ -60,12 +60,16 @@ void Workers::Run(std::function<void()> work, float delaySeconds) {
 
 void Workers::JoinAll() {
     auto& s = State();
-    std::list<Worker> all;
-    {
-        std::lock_guard guard(s.lock);
-        all.splice(all.end(), s.workers);
+    // A worker may start the next one (a chain of SDK steps): join until none is left.
+    for (;;) {
+        std::list<Worker> all;
+        {
+            std::lock_guard guard(s.lock);
+            if (s.workers.empty()) return;
+            all.splice(all.end(), s.workers);
+        }
+        for (auto& w : all) w.thread.join();
     }
-    for (auto& w : all) w.thread.join();
 }
 
 int Workers::Running() {

@@ -62,7 +62,12 @@ void OnMain(std::function<void()> fn) {
         fn();
         return;
     }
-    NextFrameCall::Add(engine::Action<>([fn = std::move(fn)] { fn(); }));
+    const engine::Action<> call([fn = std::move(fn)] { fn(); });
+    // Only the main thread can make the queue's agent, which may not exist yet.
+    if (engine::MainThread::IsCurrent())
+        NextFrameCall::Add(call);
+    else
+        engine::MainThread::Post([call] { NextFrameCall::Add(call); });
 }
 
 template <class... Args>
@@ -330,8 +335,6 @@ void AdsManager::CreateManager() {
     if (!manager) return;
     s.current = manager;
     s.pending.clear();
-    // SDK callbacks from other threads go through the queue, whose agent only the main thread makes.
-    NextFrameCall::CheckAgent();
 
     AdsInterop::AddOnMuteSoundsChanged(engine::Action<bool>(&CallMuteSoundsChanged));
 

@@ -132,8 +132,6 @@ engine::remoteconfig::ConfigValue Value(const std::string& key) {
 }  // namespace
 
 std::shared_ptr<ConfigService> ConfigService::Create() {
-    // The chain ends on another thread, where the queue's agent cannot be made.
-    if (engine::MainThread::IsCurrent()) NextFrameCall::CheckAgent();
     std::shared_ptr<ConfigService> service(new ConfigService());
     service->Start();
     return service;
@@ -160,7 +158,7 @@ void ConfigService::OnActivatedRemote() {
         handlers.swap(m_OnUpdated);
     }
     if (handlers.empty()) return;
-    NextFrameCall::Add(engine::Action<>([handlers = std::move(handlers)] {
+    const engine::Action<> run([handlers = std::move(handlers)] {
         for (const auto& handler : handlers) {
             try {
                 handler();
@@ -168,7 +166,12 @@ void ConfigService::OnActivatedRemote() {
                 engine::Log::Exception(e);
             }
         }
-    }));
+    });
+    // The queue's agent may not exist yet, and only the main thread can make it.
+    if (engine::MainThread::IsCurrent())
+        NextFrameCall::Add(run);
+    else
+        engine::MainThread::Post([run] { NextFrameCall::Add(run); });
 }
 
 bool ConfigService::isDone() {

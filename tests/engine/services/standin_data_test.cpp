@@ -2,10 +2,12 @@
 // extra parameters, and the analytics log file with texts that are not UTF-8.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "engine/base/workers.h"
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
 #include "tests/support/engine_test.h"
@@ -101,6 +103,21 @@ TEST_F(PresetData, InvalidUtf8IsLoggedWithReplacementCharactersAndTheEventKept) 
     EXPECT_EQ(first, "{\"service\":\"cloud\",\"name\":\"LogScreen\",\"params\":{\"message\":\"Map\xEF\xBF\xBD(\"}}");
     EXPECT_EQ(second, R"({"service":"cloud","name":"after"})");
     log().ExpectNoErrors();
+}
+
+// SDK stand-ins chain their steps: each step's thread starts the next one.
+TEST_F(PresetData, WorkerThreadStartedByAWorkerIsJoinedToo) {
+    std::atomic<int> steps{0};
+    Workers::Run([&] {
+        ++steps;
+        Workers::Run([&] {
+            ++steps;
+            Workers::Run([&] { ++steps; });
+        });
+    });
+    Workers::JoinAll();
+    EXPECT_EQ(steps.load(), 3);
+    EXPECT_EQ(Workers::Running(), 0);
 }
 
 }  // namespace
