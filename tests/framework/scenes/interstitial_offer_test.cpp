@@ -9,6 +9,7 @@
 #include "framework/ads/ads_interop.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/scenes/interstitial_ads_offer.h"
+#include "framework/scenes/transition_handler.h"
 #include "tests/framework/scenes/scene_fixture.h"
 #include "tests/support/fake_ads.h"
 
@@ -137,6 +138,22 @@ TEST_F(InterstitialOfferTest, LeavingTheMapNeverShowsOne) {
     EXPECT_TRUE(DarkWithAdvert("A"));
     FakeAds::Close(AdType::Interstitial);
     EXPECT_TRUE(SettleOn("A"));
+}
+
+TEST_F(InterstitialOfferTest, ChildrenAudienceChoosesTheFillFadeWhenTheAdvertIsJudgedReady) {
+    AdsManager::CreateManager();
+    ASSERT_TRUE(Go("A"));
+    AdsInterop::SetIsChildrenAudience(true);
+    EXPECT_EQ(SceneLoaderBase::GetFadeType(), Zell::FadeType::Standard) << "nothing ready";
+    FakeAds::SetReady(AdType::Interstitial, true);
+    auto transition = SceneLoaderBase::SwitchToScene("B", 0.2f);
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition->fade_type, Zell::FadeType::FillAmount);
+    ASSERT_TRUE(RunUntil([&] { return shown > 0; }, 3));
+    RunFor(1.0f);
+    EXPECT_EQ(Active(), "A");
+    FakeAds::Close(AdType::Interstitial);
+    EXPECT_TRUE(SettleOn("B"));
 }
 
 }  // namespace
