@@ -127,6 +127,28 @@ TEST_F(BannerTest, ForcedStatesLastUntilTheNextScenesFade) {
     EXPECT_EQ(ViewPosition(), BannerPosition::TopLeft);
 }
 
+TEST_F(BannerTest, LifecycleWithAFadePositionShowsThereWhileDarkAndKeepsTheStateItReplaced) {
+    class FadeTop : public Zell::ADS::Core::SmallBannerAdLifecycle {
+    public:
+        BannerPosition GetPositionOnScreenFade() override { return BannerPosition::TopCenter; }
+    };
+    ASSERT_TRUE(Go("Map"));
+    AdsManager::CreateManager();
+    AdsManager::ShowSmallBanner();
+    auto fresh = std::make_shared<FadeTop>();
+    Zell::ADS::Core::BaseBannerLifecycle::Install(fresh, AdsManager::bannerLifecycle());
+    EXPECT_EQ(AdsManager::bannerLifecycle(), fresh);
+    EXPECT_EQ(fresh->visibleByAPI, Zell::ADS::Core::BaseBannerLifecycle::forcedVisible);
+    EXPECT_TRUE(ViewActive());
+
+    SceneLoaderBase::SwitchToScene("A", 0.2f);
+    ASSERT_TRUE(RunUntil([] { return AdsManager::bannerLifecycle()->screenIsFaded; }, 2));
+    EXPECT_TRUE(ViewActive()) << "shown during the fade";
+    EXPECT_EQ(ViewPosition(), BannerPosition::TopCenter);
+    ASSERT_TRUE(RunUntil([] { return !AdsManager::bannerLifecycle()->screenIsFaded; }, 5));
+    EXPECT_EQ(ViewPosition(), BannerPosition::BottomCenter);
+}
+
 class Overlay : public Zell::IOrderedView {
 public:
     void OnVisibilityChanged(bool v) override { visible = v; }
