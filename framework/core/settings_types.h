@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "engine/app/app.h"
 #include "engine/data/field_visitor.h"
@@ -127,8 +128,10 @@ struct PathInfo {
         : prefix(std::move(prefix_)), postfix(std::move(postfix_)) {}
     // Keeps two text literals from choosing the (postfix, unique) form.
     PathInfo(const char* prefix_, const char* postfix_) : prefix(prefix_), postfix(postfix_) {}
-    // The prefix is empty when unique, else the main project folder.
-    PathInfo(std::string postfix_, bool unique)
+    // The prefix is empty when unique, else the main project folder. Only a real bool
+    // picks this form (a text literal would convert to one).
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    PathInfo(std::string postfix_, B unique)
         : prefix(unique ? "" : main_project_folder), postfix(std::move(postfix_)) {}
 
     bool IsUnique() const { return prefix != main_project_folder; }

@@ -58,6 +58,8 @@ TEST_F(PathsTest, BundleAddressesAndResourcePaths) {
 
     EXPECT_EQ(std::hash<PathInfo>()(remote), std::hash<PathInfo>()(PathInfo("main", ".locale")));
     EXPECT_EQ(remote, PathInfo(".locale", false));
+    EXPECT_EQ(PathInfo(std::string("LanguageText/Text"), "").prefix, "LanguageText/Text")
+        << "a text literal never reads as the unique flag";
 }
 
 TEST_F(PathsTest, NoVersionFolderAndNoRootGiveBuildPaths) {
