@@ -145,7 +145,17 @@ INSTANTIATE_TEST_SUITE_P(Counts, StoredLimitsTest,
                                            StoredCount{"RateMeModule:negative", 2, false},
                                            StoredCount{"RateMeModule:closed", 2, true},
                                            StoredCount{"RateMeModule:closed", 3, false},
-                                           StoredCount{"RateMeModule:positive", 1, false}));
+                                           StoredCount{"RateMeModule:positive", 1, false}),
+                         [](const ::testing::TestParamInfo<StoredCount>& info) {
+                             std::string key = info.param.key;
+                             return key.substr(key.find(':') + 1) + std::to_string(info.param.value);
+                         });
+
+TEST_F(RateMeTest, DebugInfoLineWithoutTheGamesOffer) {
+    std::string info;
+    RateMePlugin::RataMeBaseOffer::AddRateMeInfoToHiddenMenu(info);
+    EXPECT_EQ(info, "Rate Me is <b>not defined!</b>\n");
+}
 
 class DesktopRateMeTest : public RateMeTest {
 protected:
