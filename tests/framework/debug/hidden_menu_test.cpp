@@ -60,7 +60,7 @@ TEST_F(HiddenMenuTest, ScriptedTapsAndTheAccessCodeOpenTheMenu) {
     EXPECT_FALSE(Exists("AccessGate"));
     EXPECT_FALSE(Exists("Loading"));
     EXPECT_EQ(window->backToSceneName, "Next");
-    for (const char* label : {"Rate app", "Clear data", "Close"})
+    for (const char* label : {"Rate app", "Clear data", "Close", "Test Push"})
         EXPECT_TRUE(Labelled<engine::ui::Button>(label)) << label;
     for (const char* label : {"Test Helper", "Debug Zell", "Enable Music"})
         EXPECT_TRUE(Labelled<engine::ui::Toggle>(label)) << label;
