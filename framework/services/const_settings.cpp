@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "framework/core/catched_exception.h"
+#include "framework/store/application_info.h"
 
 namespace Zell {
 
@@ -25,8 +26,16 @@ uint32_t ConstSettings::GetVersionNumber() {
 }
 
 std::string ConstSettings::GetApplicationAlias(engine::RuntimePlatform platform) {
-    // The store record that gives the iPhone track id is not there yet.
-    if (platform == engine::RuntimePlatform::IPhone) return {};
+    if (platform == engine::RuntimePlatform::IPhone) {
+        const auto info = AppStore::ApplicationInfo::GetCurrent();
+        if (!info || info->bundleId != engine::App::Identifier() || info->trackId.empty()) return {};
+        // A track id from the store goes into links: digits only.
+        if (info->trackId.find_first_not_of("0123456789") != std::string::npos) {
+            engine::Log::Warning("ConstSettings: store track id is not a number; no store link");
+            return {};
+        }
+        return info->trackId;
+    }
     return engine::App::Identifier();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time_span.h"
+#include "framework/services/const_settings.h"
 #include "framework/store/application_info.h"
 #include "framework/store/store_pages.h"
 #include "tests/framework/core/runtime_fixture.h"
@@ -242,6 +243,26 @@ TEST_F(IPhoneStoreInfoTest, LookupAnswerGivesItsFirstResult) {
     EXPECT_FALSE(got);
     EXPECT_TRUE(log().Contains(LogType::Error, "AppiOSLookup is empty"));
     EXPECT_EQ(ApplicationInfo::current->trackId, "123456");
+}
+
+TEST_F(IPhoneStoreInfoTest, StoreLinkUsesTheTrackIdOfTheMatchingRecord) {
+    EXPECT_EQ(Zell::ConstSettings::GetApplicationAlias(), "") << "no record";
+    struct Case {
+        const char* bundle;
+        const char* track;
+        const char* alias;
+    };
+    for (const Case& c : {Case{"com.maker.sleepy", "4242", "4242"}, Case{"com.other", "4242", ""},
+                          Case{"com.maker.sleepy", "", ""}, Case{"com.maker.sleepy", "42/../x", ""}}) {
+        auto info = std::make_shared<ApplicationInfo>();
+        info->bundleId = c.bundle;
+        info->trackId = c.track;
+        ApplicationInfo::current = info;
+        EXPECT_EQ(Zell::ConstSettings::GetApplicationAlias(), c.alias) << c.bundle << " " << c.track;
+    }
+    ApplicationInfo::current->trackId = "4242";
+    EXPECT_EQ(Zell::ConstSettings::GetMarketURL(Zell::ConstSettings::GetApplicationAlias()),
+              std::string(Zell::ConstSettings::appStoreUrl) + "4242");
 }
 
 TEST_F(StoreInfoTest, AccountPagesAndLanguageCodes) {
