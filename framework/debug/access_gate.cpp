@@ -46,7 +46,8 @@ void AccessGateWindow::Build() {
     AddButton(baseTran, "Enter", engine::Action<>(engine::ActionKey(this, "CheckValidPassword"), [this] {
                   CheckValidPassword();
               }));
-    AddButton(baseTran, "Cancel", engine::Action<>(engine::ActionKey(this, "CancelGate"), [this] { CancelGate(); }));
+    AddButton(baseTran, "Cancel",
+              engine::Action<>(engine::ActionKey(this, "CancelGate"), [this] { CancelGate(); }));
 }
 
 void AccessGateWindow::CheckValidPassword() {

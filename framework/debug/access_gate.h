@@ -16,10 +16,12 @@ public:
     using SuccessHandler = engine::Action<const std::string&>;
 
     // Lives as long as its canvas object.
-    static std::shared_ptr<AccessGateWindow> Create(const std::string& password, const SuccessHandler& onSuccess,
+    static std::shared_ptr<AccessGateWindow> Create(const std::string& password,
+                                                    const SuccessHandler& onSuccess,
                                                     const std::string& sceneOnCancel = "",
                                                     bool destroyWindowOnSuccses = true);
-    AccessGateWindow(const std::string& password, const std::string& sceneOnCancel, bool destroyWindowOnSuccses);
+    AccessGateWindow(const std::string& password, const std::string& sceneOnCancel,
+                     bool destroyWindowOnSuccses);
 
     void CheckValidPassword();
     void DestroyWindow();

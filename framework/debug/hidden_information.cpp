@@ -72,7 +72,8 @@ void HiddenInformation::ShowAccessWindow() {
     auto menuScene = engine::SceneManager::CreateScene("HiddenMenu");
     engine::SceneManager::SetActiveScene(menuScene);
     // The gate needs input while the left scene, with its event system, unloads.
-    if (auto events = engine::ui::EventSystem::Current(); events && events->GetSceneObject().GetScene() == left)
+    if (auto events = engine::ui::EventSystem::Current();
+        events && events->GetSceneObject().GetScene() == left)
         events->SetEnabled(false);
     CanvasConstructor::CreateEventSystemIfNotExist();
     if (!noted.empty() && noted != "HiddenMenu") engine::SceneManager::UnloadSceneAsync(noted);
@@ -87,8 +88,8 @@ void HiddenInformation::ShowAccessWindow() {
         ShowWindow(noted);
         return;
     }
-    Utility::AccessGateWindow::Create(passValue(), engine::Action<const std::string&>(&HiddenInformation::ShowWindow),
-                                      noted, true);
+    Utility::AccessGateWindow::Create(
+        passValue(), engine::Action<const std::string&>(&HiddenInformation::ShowWindow), noted, true);
 }
 
 void HiddenInformation::ShowWindow(const std::string& backToSceneName) {

@@ -35,9 +35,12 @@ std::string Number(float value) {
 
 std::string ConsentName(engine::ads::ConsentStatus status) {
     switch (status) {
-        case engine::ads::ConsentStatus::Accepted: return "Accepted";
-        case engine::ads::ConsentStatus::Denied: return "Denied";
-        default: return "Undefined";
+        case engine::ads::ConsentStatus::Accepted:
+            return "Accepted";
+        case engine::ads::ConsentStatus::Denied:
+            return "Denied";
+        default:
+            return "Undefined";
     }
 }
 
@@ -50,8 +53,9 @@ void SetText(const engine::Ref<engine::ui::Text>& text, const std::string& value
 }
 
 [[maybe_unused]] const int s_Registered[] = {
-    HiddenMenuExtensions::RegisterBuildInfo({HiddenMenuExtension::BuildInfo, 100}, "Zell::ADS::HiddenMenuAdsExtension",
-                                            "AddAdsInfo", &HiddenMenuAdsExtension::AddAdsInfo),
+    HiddenMenuExtensions::RegisterBuildInfo({HiddenMenuExtension::BuildInfo, 100},
+                                            "Zell::ADS::HiddenMenuAdsExtension", "AddAdsInfo",
+                                            &HiddenMenuAdsExtension::AddAdsInfo),
     HiddenMenuExtensions::RegisterRect({HiddenMenuExtension::Utility, 0}, "Zell::ADS::HiddenMenuAdsExtension",
                                        "AddDebugModeToggle", &HiddenMenuAdsExtension::AddDebugModeToggle),
     HiddenMenuExtensions::RegisterBlock("Zell::ADS::HiddenMenuAdsExtension", "OnCreateMenu", -100,
@@ -107,21 +111,23 @@ void HiddenMenuAdsExtension::AdFormat::UpdateLastNetwork(const std::string& netw
 void HiddenMenuAdsExtension::AddAdsInfo(std::string& info) {
     const auto& preset = engine::ads::Preset::Current();
     info += engine::ads::Settings::ShortName() + ": <b>" + engine::ads::Settings::SdkVersion() +
-            "</b>|Audience:<b>" + (preset.childrenAudience ? "Children" : "General") + "</b>|Inter delay:<b>" +
-            Number(engine::ads::Settings::InterstitialInterval()) + "</b>|Banner refresh:<b>" +
-            Number(engine::ads::Settings::BannerRefreshInterval()) + "</b>|Consent:<b>" + ConsentName(preset.consent) +
-            "</b>\n";
+            "</b>|Audience:<b>" + (preset.childrenAudience ? "Children" : "General") +
+            "</b>|Inter delay:<b>" + Number(engine::ads::Settings::InterstitialInterval()) +
+            "</b>|Banner refresh:<b>" + Number(engine::ads::Settings::BannerRefreshInterval()) +
+            "</b>|Consent:<b>" + ConsentName(preset.consent) + "</b>\n";
 }
 
 void HiddenMenuAdsExtension::AddDebugModeToggle(const engine::Ref<engine::RectTransform>& parent) {
-    AddToggle(parent, "Debug Ads", engine::ads::Preset::Current().debugMode,
-              ChangeToggle::Handler(engine::ActionKey(nullptr, "Zell.ADS.DebugAds"), [](ChangeToggle&, bool on) {
-                  Utility::ZellDebugExtensions::SetEnabled(Utility::ZellDebug::ADS, true);
-                  engine::ads::Preset::Current().debugMode = on;
-              }));
+    AddToggle(
+        parent, "Debug Ads", engine::ads::Preset::Current().debugMode,
+        ChangeToggle::Handler(engine::ActionKey(nullptr, "Zell.ADS.DebugAds"), [](ChangeToggle&, bool on) {
+            Utility::ZellDebugExtensions::SetEnabled(Utility::ZellDebug::ADS, true);
+            engine::ads::Preset::Current().debugMode = on;
+        }));
 }
 
-float HiddenMenuAdsExtension::OnCreateMenu(const engine::Ref<engine::RectTransform>& parent, float contentHeight) {
+float HiddenMenuAdsExtension::OnCreateMenu(const engine::Ref<engine::RectTransform>& parent,
+                                           float contentHeight) {
     if (instance) instance->OnClosedInstance();
     instance = std::make_shared<HiddenMenuAdsExtension>(parent);
     return instance->OnCreateMenuInstance(parent, contentHeight);
@@ -156,7 +162,8 @@ void HiddenMenuAdsExtension::ShowRoot(bool shown) {
     if (m_MenuRoot) m_MenuRoot->GetSceneObject().SetActive(shown);
 }
 
-float HiddenMenuAdsExtension::OnCreateMenuInstance(const engine::Ref<engine::RectTransform>& parent, float y) {
+float HiddenMenuAdsExtension::OnCreateMenuInstance(const engine::Ref<engine::RectTransform>& parent,
+                                                   float y) {
     adManager = AdsManager::current();
     m_MenuRoot = MenuRoot();
     RefreshParentViewForBannerPosition(IsBottom(AdsManager::GetAdPos()));
@@ -192,11 +199,13 @@ void HiddenMenuAdsExtension::CreateFormatScope(AdType type, const engine::Ref<en
                                             [this](ChangeToggle&, bool on) { OnToggledBanner(on); }));
             break;
         case AdType::Rewarded:
-            AddButton(row, "Rewarded", engine::Action<>(engine::ActionKey(this, "Rewarded"), [this] { OnShowRewarded(); }));
+            AddButton(row, "Rewarded",
+                      engine::Action<>(engine::ActionKey(this, "Rewarded"), [this] { OnShowRewarded(); }));
             break;
         default:
-            AddButton(row, "Interstitial",
-                      engine::Action<>(engine::ActionKey(this, "Interstitial"), [this] { OnShowInterstitial(); }));
+            AddButton(row, "Interstitial", engine::Action<>(engine::ActionKey(this, "Interstitial"), [this] {
+                          OnShowInterstitial();
+                      }));
             break;
     }
     format.adReadyInfo = AddText(row, engine::Vector4(0, 0, 1, 1), engine::Rect(0, 0, 0, 0));
@@ -206,17 +215,21 @@ void HiddenMenuAdsExtension::CreateFormatScope(AdType type, const engine::Ref<en
     y += kRow;
     if (type == AdType::Banner) {
         auto second = AddHorizontal(parent, kRow, y);
-        bannerDownToggle = AddToggle(second, "Ad Bot|Top", IsBottom(AdsManager::GetAdPos()),
-                                     ChangeToggle::Handler(engine::ActionKey(this, "Side"),
-                                                           [this](ChangeToggle&, bool on) { ChangeBannerSide(on); }));
-        AddButton(second, "Ad Left", engine::Action<>(engine::ActionKey(this, "Left"), [this] { MoveBannerLeft(); }));
+        bannerDownToggle =
+            AddToggle(second, "Ad Bot|Top", IsBottom(AdsManager::GetAdPos()),
+                      ChangeToggle::Handler(engine::ActionKey(this, "Side"),
+                                            [this](ChangeToggle&, bool on) { ChangeBannerSide(on); }));
+        AddButton(second, "Ad Left",
+                  engine::Action<>(engine::ActionKey(this, "Left"), [this] { MoveBannerLeft(); }));
         AddButton(second, "Ad Center",
                   engine::Action<>(engine::ActionKey(this, "Center"), [this] { MoveBannerCenter(); }));
-        AddButton(second, "Ad Right", engine::Action<>(engine::ActionKey(this, "Right"), [this] { MoveBannerRight(); }));
+        AddButton(second, "Ad Right",
+                  engine::Action<>(engine::ActionKey(this, "Right"), [this] { MoveBannerRight(); }));
         y += kRow;
     }
     engine::Ref<engine::RectTransform> fieldRow;
-    AddObject("LastNetwork", parent, fieldRow, engine::Vector4(0, 1, 1, 1), engine::Rect(0, -y, 0, kLine), 0.5f, 1);
+    AddObject("LastNetwork", parent, fieldRow, engine::Vector4(0, 1, 1, 1), engine::Rect(0, -y, 0, kLine),
+              0.5f, 1);
     format.lastAdNetwork = AddInputField(fieldRow);
     format.lastAdNetwork->GetSceneObject().GetRectTransform()->SetAnchorMin({0, 0});
     format.lastAdNetwork->GetSceneObject().GetRectTransform()->SetAnchorMax({1, 1});
@@ -236,17 +249,22 @@ void HiddenMenuAdsExtension::Subscribe() {
     AdsManager::OnBannerShown() += engine::Action<>(key("BannerShown"), [&banner] { banner.OnShown(); });
     AdsManager::OnBannerHidden() += engine::Action<>(key("BannerHidden"), [&banner] { banner.OnClosed(); });
     AdsManager::OnInterstitialShown() += engine::Action<>(key("InterShown"), [&inter] { inter.OnShown(); });
-    AdsManager::OnInterstitialClosed() += engine::Action<>(key("InterClosed"), [&inter] { inter.OnClosed(); });
-    AdsManager::OnRewardedShown() += engine::Action<>(key("RewardShown"), [&rewarded] { rewarded.OnShown(); });
-    AdsManager::OnRewardedComplete() += engine::Action<>(key("RewardDone"), [&rewarded] { rewarded.OnCompleted(); });
-    AdsManager::OnRewardedClosed() += engine::Action<>(key("RewardClosed"), [&rewarded] { rewarded.OnClosed(); });
+    AdsManager::OnInterstitialClosed() +=
+        engine::Action<>(key("InterClosed"), [&inter] { inter.OnClosed(); });
+    AdsManager::OnRewardedShown() +=
+        engine::Action<>(key("RewardShown"), [&rewarded] { rewarded.OnShown(); });
+    AdsManager::OnRewardedComplete() +=
+        engine::Action<>(key("RewardDone"), [&rewarded] { rewarded.OnCompleted(); });
+    AdsManager::OnRewardedClosed() +=
+        engine::Action<>(key("RewardClosed"), [&rewarded] { rewarded.OnClosed(); });
     if (!adManager) return;
     if (auto view = AdsManager::bannerView()) {
         view->Loaded.Add(engine::Action<>(key("BannerLoaded"), [&banner] { banner.OnLoaded(); }));
         view->Failed.Add(engine::Action<const engine::ads::AdError&>(
             key("BannerFailed"), [&banner](const engine::ads::AdError& e) { banner.OnLoadFailed(e); }));
         view->ImpressionEvent.Add(engine::Action<const engine::ads::Impression&>(
-            key("BannerImpression"), [&banner](const engine::ads::Impression& i) { banner.OnBannerImpression(i); }));
+            key("BannerImpression"),
+            [&banner](const engine::ads::Impression& i) { banner.OnBannerImpression(i); }));
     }
     for (AdFormat* format : {&inter, &rewarded}) {
         auto& events = adManager->Events(format->type);
@@ -275,7 +293,8 @@ void HiddenMenuAdsExtension::Unsubscribe() {
     if (!adManager) return;
     if (auto view = AdsManager::bannerView()) {
         view->Loaded.Remove(engine::Action<>(key("BannerLoaded"), [] {}));
-        view->Failed.Remove(engine::Action<const engine::ads::AdError&>(key("BannerFailed"), [](const auto&) {}));
+        view->Failed.Remove(
+            engine::Action<const engine::ads::AdError&>(key("BannerFailed"), [](const auto&) {}));
         view->ImpressionEvent.Remove(
             engine::Action<const engine::ads::Impression&>(key("BannerImpression"), [](const auto&) {}));
     }
@@ -285,7 +304,8 @@ void HiddenMenuAdsExtension::Unsubscribe() {
         events.FailedToShow.Remove(engine::Action<const std::string&>(key("ShowFailed"), [](const auto&) {}));
         events.Clicked.Remove(engine::Action<>(key("Clicked"), [] {}));
         events.Loaded.Remove(engine::Action<>(key("Loaded"), [] {}));
-        events.LoadFailed.Remove(engine::Action<const engine::ads::AdError&>(key("LoadFailed"), [](const auto&) {}));
+        events.LoadFailed.Remove(
+            engine::Action<const engine::ads::AdError&>(key("LoadFailed"), [](const auto&) {}));
     }
 }
 
@@ -308,7 +328,8 @@ void HiddenMenuAdsExtension::OnShowInterstitial() {
 
 void HiddenMenuAdsExtension::OnFullScreenAdClosed() {
     ShowRoot(true);
-    AdsManager::OnInterstitialClosed() -= engine::Action<>(engine::ActionKey(this, "FullScreenClosed"), [] {});
+    AdsManager::OnInterstitialClosed() -=
+        engine::Action<>(engine::ActionKey(this, "FullScreenClosed"), [] {});
     AdsManager::OnRewardedClosed() -= engine::Action<>(engine::ActionKey(this, "FullScreenClosed"), [] {});
     UpdateLastInfo(AdType::Interstitial);
     UpdateLastInfo(AdType::Rewarded);
@@ -363,7 +384,8 @@ void HiddenMenuAdsExtension::RefreshParentViewForBannerPosition(bool onBot) {
 }
 
 void HiddenMenuAdsExtension::OpenMediationDebugger(int index) {
-    if (index >= 0 && index < engine::ads::Settings::ManagerCount()) engine::ads::Settings::OpenMediationDebugger(index);
+    if (index >= 0 && index < engine::ads::Settings::ManagerCount())
+        engine::ads::Settings::OpenMediationDebugger(index);
 }
 
 void HiddenMenuAdsExtension::UpdateLastInfo(AdType type) {

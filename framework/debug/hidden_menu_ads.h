@@ -13,7 +13,8 @@
 
 namespace Zell::ADS {
 
-class HiddenMenuAdsExtension : public CanvasConstructor, public std::enable_shared_from_this<HiddenMenuAdsExtension> {
+class HiddenMenuAdsExtension : public CanvasConstructor,
+                               public std::enable_shared_from_this<HiddenMenuAdsExtension> {
 public:
     using AdType = engine::ads::AdType;
 

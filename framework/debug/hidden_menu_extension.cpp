@@ -31,24 +31,31 @@ int HiddenMenuExtensions::Register(HiddenMenuProvider provider) {
 
 int HiddenMenuExtensions::RegisterBuildInfo(HiddenMenuExtensionAttribute mark, std::string target,
                                             std::string method, std::function<void(std::string&)> fn) {
-    return Register({mark, std::move(target), std::move(method),
-                     [fn](HiddenMenuArguments& a) { fn(*a.info); }});
+    return Register(
+        {mark, std::move(target), std::move(method), [fn](HiddenMenuArguments& a) { fn(*a.info); }});
 }
 
-int HiddenMenuExtensions::RegisterRect(HiddenMenuExtensionAttribute mark, std::string target, std::string method,
+int HiddenMenuExtensions::RegisterRect(HiddenMenuExtensionAttribute mark, std::string target,
+                                       std::string method,
                                        std::function<void(const engine::Ref<engine::RectTransform>&)> fn) {
-    return Register({mark, std::move(target), std::move(method), [fn](HiddenMenuArguments& a) { fn(a.rect); }});
+    return Register(
+        {mark, std::move(target), std::move(method), [fn](HiddenMenuArguments& a) { fn(a.rect); }});
 }
 
-int HiddenMenuExtensions::RegisterBlock(std::string target, std::string method, int priority,
-                                        std::function<float(const engine::Ref<engine::RectTransform>&, float)> fn) {
-    return Register({{HiddenMenuExtension::GUIBlock, priority}, std::move(target), std::move(method),
+int HiddenMenuExtensions::RegisterBlock(
+    std::string target, std::string method, int priority,
+    std::function<float(const engine::Ref<engine::RectTransform>&, float)> fn) {
+    return Register({{HiddenMenuExtension::GUIBlock, priority},
+                     std::move(target),
+                     std::move(method),
                      [fn](HiddenMenuArguments& a) { a.contentHeight = fn(a.rect, a.contentHeight); }});
 }
 
 int HiddenMenuExtensions::RegisterClosed(std::string target, std::string method, int priority,
                                          std::function<void()> fn) {
-    return Register({{HiddenMenuExtension::OnClosed, priority}, std::move(target), std::move(method),
+    return Register({{HiddenMenuExtension::OnClosed, priority},
+                     std::move(target),
+                     std::move(method),
                      [fn](HiddenMenuArguments&) { fn(); }});
 }
 

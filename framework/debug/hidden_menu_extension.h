@@ -21,9 +21,9 @@ struct HiddenMenuExtensionAttribute {
 
 // What one call of a provider gets; each kind reads its own part.
 struct HiddenMenuArguments {
-    std::string* info = nullptr;                  // BuildInfo
-    engine::Ref<engine::RectTransform> rect;      // Utility row, GUILine container, GUIBlock content
-    float contentHeight = 0;                      // GUIBlock in; its result out
+    std::string* info = nullptr;              // BuildInfo
+    engine::Ref<engine::RectTransform> rect;  // Utility row, GUILine container, GUIBlock content
+    float contentHeight = 0;                  // GUIBlock in; its result out
 };
 
 struct HiddenMenuProvider {

@@ -13,12 +13,12 @@ using Kind = HiddenMenuExtension;
 
 // "Debug Zell" forces every log category on, or returns all to their defaults.
 void AddDebugToggleToHiddenMenu(const engine::Ref<engine::RectTransform>& parent) {
-    CanvasConstructor::AddToggle(parent, "Debug Zell", ZellDebugExtensions::ToggleShownOn(),
-                                 CanvasConstructor::ChangeToggle::Handler(
-                                     engine::ActionKey(nullptr, "Zell.DebugZell"),
-                                     [](CanvasConstructor::ChangeToggle&, bool on) {
-                                         ZellDebugExtensions::OnDebugToggleChanged(on);
-                                     }));
+    CanvasConstructor::AddToggle(
+        parent, "Debug Zell", ZellDebugExtensions::ToggleShownOn(),
+        CanvasConstructor::ChangeToggle::Handler(engine::ActionKey(nullptr, "Zell.DebugZell"),
+                                                 [](CanvasConstructor::ChangeToggle&, bool on) {
+                                                     ZellDebugExtensions::OnDebugToggleChanged(on);
+                                                 }));
 }
 
 // "Test Push": the notification service's test request.
@@ -30,9 +30,10 @@ void AddTestButtonToHiddenMenu(const engine::Ref<engine::RectTransform>& parent)
     HiddenMenuExtensions::RegisterRect({Kind::Utility, 100}, "Zell::Utility::ZellDebugExtensions",
                                        "AddDebugToggleToHiddenMenu", &AddDebugToggleToHiddenMenu),
     HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::Audio::AudioControllerBase",
-                                       "AddMuteMusicToHiddenMenu", &Audio::AudioControllerBase::AddMuteMusicToHiddenMenu),
-    HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::NativeNotifications", "AddTestButtonToHiddenMenu",
-                                       &AddTestButtonToHiddenMenu),
+                                       "AddMuteMusicToHiddenMenu",
+                                       &Audio::AudioControllerBase::AddMuteMusicToHiddenMenu),
+    HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::NativeNotifications",
+                                       "AddTestButtonToHiddenMenu", &AddTestButtonToHiddenMenu),
     HiddenMenuExtensions::RegisterBuildInfo({Kind::BuildInfo, 0}, "Zell::NativeNotifications",
                                             "AddActiveNotificationInfoToHiddenMenu",
                                             &NativeNotifications::AddActiveNotificationInfoToHiddenMenu),

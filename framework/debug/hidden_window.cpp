@@ -47,10 +47,10 @@ engine::Ref<engine::ui::Image> Paint(engine::SceneObject& obj, engine::Color col
 
 std::string DeviceLine() {
     return engine::App::Identifier() + ": <b>" + engine::App::Version() + "</b>\n" + "Engine: <b>" +
-           engine::App::EngineVersion() + "</b> Prototype: <b>" + ConstSettings::version + "</b>\nCore: " +
-           std::to_string(engine::Device::ProcessorCount()) + "x" +
-           std::to_string(engine::Device::ProcessorFrequencyMHz()) + "hz " + engine::Device::OperatingSystem() +
-           " RAM: " + std::to_string(engine::Device::SystemMemoryMB()) +
+           engine::App::EngineVersion() + "</b> Prototype: <b>" + ConstSettings::version +
+           "</b>\nCore: " + std::to_string(engine::Device::ProcessorCount()) + "x" +
+           std::to_string(engine::Device::ProcessorFrequencyMHz()) + "hz " +
+           engine::Device::OperatingSystem() + " RAM: " + std::to_string(engine::Device::SystemMemoryMB()) +
            " GPU: " + std::to_string(engine::Device::GraphicsMemoryMB()) + "\n";
 }
 
@@ -60,11 +60,10 @@ bool Call(const HiddenInformation::HiddenWindow::Extension& extension, HiddenMen
         extension.method.call(arguments);
         return true;
     } catch (const std::exception& e) {
-        engine::Log::Exception(engine::Exception("Hidden menu attach " +
-                                                     engine::EnumInfo<HiddenMenuExtension>::ToString(extension.type) +
-                                                     " extension failed. Target: " + extension.method.target + "." +
-                                                     extension.method.method,
-                                                 e));
+        engine::Log::Exception(engine::Exception(
+            "Hidden menu attach " + engine::EnumInfo<HiddenMenuExtension>::ToString(extension.type) +
+                " extension failed. Target: " + extension.method.target + "." + extension.method.method,
+            e));
         return false;
     }
 }
@@ -146,8 +145,8 @@ void HiddenInformation::HiddenWindow::BuildContainer() {
     auto scrollbar = scrollObj->AddComponent<engine::ui::Scrollbar>();
     scrollbar->SetDirection(engine::ui::SliderDirection::BottomToTop);
     engine::Ref<engine::RectTransform> handleRect;
-    auto handle = AddObject("Handle", engine::Ref<engine::RectTransform>(scrollObj->GetRectTransform()), handleRect,
-                            engine::Vector4(0, 0, 1, 1), engine::Rect(0, 0, 0, 0));
+    auto handle = AddObject("Handle", engine::Ref<engine::RectTransform>(scrollObj->GetRectTransform()),
+                            handleRect, engine::Vector4(0, 0, 1, 1), engine::Rect(0, 0, 0, 0));
     scrollbar->SetTargetGraphic(Paint(*handle, engine::Color(0.63f, 1, 0.63f, 1)));
     scrollbar->SetHandleRect(handleRect);
     auto view = mainScrollRect->GetSceneObject().GetComponent<engine::ui::ScrollView>();
@@ -155,7 +154,8 @@ void HiddenInformation::HiddenWindow::BuildContainer() {
     view->SetVerticalScrollbarVisibility(engine::ui::ScrollbarVisibility::HideWhenFits);
 
     engine::Ref<engine::RectTransform> loadingRect;
-    m_Loading = AddObject("Loading", mainScrollRect, loadingRect, engine::Vector4(0, 0, 1, 1), engine::Rect(0, 0, 0, 0));
+    m_Loading = AddObject("Loading", mainScrollRect, loadingRect, engine::Vector4(0, 0, 1, 1),
+                          engine::Rect(0, 0, 0, 0));
     Paint(*m_Loading, engine::Color(0.6f, 0.6f, 0.6f, 0.7f));
     AddObject("Progress", loadingRect, loadProgressRect, engine::Vector4(0.1f, 0.5f, 0.2f, 0.5f),
               engine::Rect(0, 0, 0, 70));
@@ -169,7 +169,8 @@ void HiddenInformation::HiddenWindow::CollectExtensions() {
     std::stable_sort(extensions.begin(), extensions.end(), *this);
 }
 
-int HiddenInformation::HiddenWindow::AttachExtensions(HiddenMenuExtension kind, HiddenMenuArguments& arguments) {
+int HiddenInformation::HiddenWindow::AttachExtensions(HiddenMenuExtension kind,
+                                                      HiddenMenuArguments& arguments) {
     int count = 0;
     for (const auto& extension : extensions) {
         if (extension.type == kind && extension.method.call && Call(extension, arguments)) ++count;
@@ -184,7 +185,8 @@ float HiddenInformation::HiddenWindow::BuildInfoText(float y) {
     AttachExtensions(HiddenMenuExtension::BuildInfo, args);
     if (!info.empty() && info.back() == '\n') info.pop_back();
     const float height = 30.0f * static_cast<float>(1 + std::count(info.begin(), info.end(), '\n'));
-    auto text = AddText(mainContentTran, engine::Vector4(0, 1, 1, 1), engine::Rect(0, -y, 0, height), 0.5f, 1);
+    auto text =
+        AddText(mainContentTran, engine::Vector4(0, 1, 1, 1), engine::Rect(0, -y, 0, height), 0.5f, 1);
     text->SetText(info);
     text->SetAlignment(engine::ui::TextAnchor::UpperCenter);
     text->SetColor(engine::Color::White());
@@ -201,18 +203,19 @@ float HiddenInformation::HiddenWindow::BuildControlLines(float y) {
     AddButton(first, "Rate app", engine::Action<>(engine::ActionKey(nullptr, "HiddenMenu.RateApp"), [] {
                   Services::InAppReview::Launch();
               }));
-    const bool helperOn = ServiceContainer::container() &&
-                          ServiceContainer::container()->GetComponent<TestHelper>().IsSet();
+    const bool helperOn =
+        ServiceContainer::container() && ServiceContainer::container()->GetComponent<TestHelper>().IsSet();
     AddToggle(first, "Test Helper", helperOn,
-              ChangeToggle::Handler(engine::ActionKey(nullptr, "HiddenMenu.TestHelper"), [](ChangeToggle&, bool on) {
-                  auto existing =
-                      ServiceContainer::container() ? ServiceContainer::container()->GetComponent<TestHelper>()
-                                                    : engine::Ref<TestHelper>();
-                  if (on && !existing)
-                      ServiceContainer::AddComponent<TestHelper>();
-                  else if (!on && existing)
-                      engine::Destroy(*existing);
-              }));
+              ChangeToggle::Handler(
+                  engine::ActionKey(nullptr, "HiddenMenu.TestHelper"), [](ChangeToggle&, bool on) {
+                      auto existing = ServiceContainer::container()
+                                          ? ServiceContainer::container()->GetComponent<TestHelper>()
+                                          : engine::Ref<TestHelper>();
+                      if (on && !existing)
+                          ServiceContainer::AddComponent<TestHelper>();
+                      else if (!on && existing)
+                          engine::Destroy(*existing);
+                  }));
     AddButton(first, "Clear data", engine::Action<>(engine::ActionKey(nullptr, "HiddenMenu.ClearData"), [] {
                   engine::Store().DeleteAll();
                   engine::Store().Save();

@@ -36,7 +36,8 @@ void TestHelper::OnDisable() {
 }
 
 void TestHelper::AddLength(size_t length) {
-    if (maxLogLineCount > 0) additionalLine += static_cast<int>(length / static_cast<size_t>(maxLogLineCount));
+    if (maxLogLineCount > 0)
+        additionalLine += static_cast<int>(length / static_cast<size_t>(maxLogLineCount));
 }
 
 void TestHelper::HandleLog(const engine::LogEntry& entry) {
@@ -77,9 +78,9 @@ void TestHelper::RefreshInfo() {
     const int total = static_cast<int>(engine::Time::UnscaledElapsed());
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02d:%02d", total / 60, total % 60);
-    totalSystemInfo = "Scene: <b>" + engine::SceneManager::ActiveScene().Name() + "</b> : " + std::to_string(since) +
-                      " sec" + "\nInter count " + std::to_string(interShownCount) + "\nTime: " + clock +
-                      FpsText(lastFPS);
+    totalSystemInfo = "Scene: <b>" + engine::SceneManager::ActiveScene().Name() +
+                      "</b> : " + std::to_string(since) + " sec" + "\nInter count " +
+                      std::to_string(interShownCount) + "\nTime: " + clock + FpsText(lastFPS);
 }
 
 void TestHelper::LateUpdate() {
@@ -162,8 +163,8 @@ void TestHelper::OnOverlayGUI() {
     if (open) {
         ov::Label(systemInfoRect, totalSystemInfo, &labelStyle);
         const float shown = engine::Time::TimeScale() * 2;
-        const float value = ov::HorizontalSlider(engine::Rect(b.x + 1.1f * b.width, b.y, 3 * b.width, b.height),
-                                                 shown, 0, 6);
+        const float value =
+            ov::HorizontalSlider(engine::Rect(b.x + 1.1f * b.width, b.y, 3 * b.width, b.height), shown, 0, 6);
         if (value != shown) OnSliderMoved(value);
         char scale[32];
         std::snprintf(scale, sizeof scale, "%g", engine::Time::TimeScale());
@@ -174,7 +175,8 @@ void TestHelper::OnOverlayGUI() {
         if (ov::Button(engine::Rect(b.x, b.y + b.height + 3, 2 * b.width, b.height),
                        "ERRORS: " + std::to_string(errorsCount), &btnStyle))
             OpenErrorsLog();
-        if (ov::Button(engine::Rect(b.x, b.y + 2 * b.height + 6, 2 * b.width, b.height), "Click to copy", &btnStyle))
+        if (ov::Button(engine::Rect(b.x, b.y + 2 * b.height + 6, 2 * b.width, b.height), "Click to copy",
+                       &btnStyle))
             CopyErrors();
     }
 }

@@ -21,7 +21,8 @@ Frame CameraFrame(const engine::Camera& camera) {
 
 Frame SafeAreaFrame(const engine::Camera& camera) {
     const engine::Rect safe = engine::Screen::SafeArea();
-    return {camera.ScreenToWorldPoint(engine::Vector3(safe.x + safe.width * 0.5f, safe.y + safe.height * 0.5f, 0)),
+    return {camera.ScreenToWorldPoint(
+                engine::Vector3(safe.x + safe.width * 0.5f, safe.y + safe.height * 0.5f, 0)),
             camera.ScreenToWorldPoint(engine::Vector3(safe.x, safe.y, 0)),
             camera.ScreenToWorldPoint(engine::Vector3(safe.x + safe.width, safe.y + safe.height, 0))};
 }
@@ -79,18 +80,36 @@ engine::Vector3 Alignment::CalculatePosition(engine::Vector3 current, const engi
     const Frame f = CameraFrame(camera);
     engine::Vector3 p = current;
     switch (horizontal) {
-        case hAlignment::left: p.x = f.min.x + xOffset; break;
-        case hAlignment::center: p.x = f.c.x + xOffset; break;
-        case hAlignment::right: p.x = f.max.x + xOffset; break;
-        case hAlignment::centerRelative: p.x = f.c.x + std::fabs(f.max.x - f.c.x) * xOffset; break;
-        case hAlignment::none: break;
+        case hAlignment::left:
+            p.x = f.min.x + xOffset;
+            break;
+        case hAlignment::center:
+            p.x = f.c.x + xOffset;
+            break;
+        case hAlignment::right:
+            p.x = f.max.x + xOffset;
+            break;
+        case hAlignment::centerRelative:
+            p.x = f.c.x + std::fabs(f.max.x - f.c.x) * xOffset;
+            break;
+        case hAlignment::none:
+            break;
     }
     switch (vertical) {
-        case vAlignment::top: p.y = f.max.y + yOffset; break;
-        case vAlignment::center: p.y = f.c.y + yOffset; break;
-        case vAlignment::bottom: p.y = f.min.y + yOffset; break;
-        case vAlignment::centerRelative: p.y = f.c.y + std::fabs(f.max.y - f.c.y) * yOffset; break;
-        case vAlignment::none: break;
+        case vAlignment::top:
+            p.y = f.max.y + yOffset;
+            break;
+        case vAlignment::center:
+            p.y = f.c.y + yOffset;
+            break;
+        case vAlignment::bottom:
+            p.y = f.min.y + yOffset;
+            break;
+        case vAlignment::centerRelative:
+            p.y = f.c.y + std::fabs(f.max.y - f.c.y) * yOffset;
+            break;
+        case vAlignment::none:
+            break;
     }
     return p;
 }
@@ -100,18 +119,36 @@ engine::Vector2 Alignment::CalculateOffsetForPosition(engine::Vector3 position, 
     const Frame f = CameraFrame(camera);
     engine::Vector2 o;
     switch (horizontal) {
-        case hAlignment::left: o.x = position.x - f.min.x; break;
-        case hAlignment::center: o.x = position.x - f.c.x; break;
-        case hAlignment::right: o.x = position.x - f.max.x; break;
-        case hAlignment::centerRelative: o.x = RelativeOffset(position.x, f.c.x, f.max.x); break;
-        case hAlignment::none: break;
+        case hAlignment::left:
+            o.x = position.x - f.min.x;
+            break;
+        case hAlignment::center:
+            o.x = position.x - f.c.x;
+            break;
+        case hAlignment::right:
+            o.x = position.x - f.max.x;
+            break;
+        case hAlignment::centerRelative:
+            o.x = RelativeOffset(position.x, f.c.x, f.max.x);
+            break;
+        case hAlignment::none:
+            break;
     }
     switch (vertical) {
-        case vAlignment::top: o.y = position.y - f.max.y; break;
-        case vAlignment::center: o.y = position.y - f.c.y; break;
-        case vAlignment::bottom: o.y = position.y - f.min.y; break;
-        case vAlignment::centerRelative: o.y = RelativeOffset(position.y, f.c.y, f.max.y); break;
-        case vAlignment::none: break;
+        case vAlignment::top:
+            o.y = position.y - f.max.y;
+            break;
+        case vAlignment::center:
+            o.y = position.y - f.c.y;
+            break;
+        case vAlignment::bottom:
+            o.y = position.y - f.min.y;
+            break;
+        case vAlignment::centerRelative:
+            o.y = RelativeOffset(position.y, f.c.y, f.max.y);
+            break;
+        case vAlignment::none:
+            break;
     }
     return o;
 }
@@ -141,25 +178,40 @@ void SafeAreaAlignment::SetAlignment() {
     auto camera = GetScreen::FindCamera();
     if (!camera) return;
     auto& t = GetTransform();
-    t.SetPosition(CalculatePosition(t.Position(), *camera, hAlign, vAlign, xOffset, yOffset, relativeSafeArea));
+    t.SetPosition(
+        CalculatePosition(t.Position(), *camera, hAlign, vAlign, xOffset, yOffset, relativeSafeArea));
 }
 
 engine::Vector3 SafeAreaAlignment::CalculatePosition(engine::Vector3 current, const engine::Camera& camera,
-                                                     hAlignment horizontal, vAlignment vertical, float xOffset,
-                                                     float yOffset, bool relativeSafeArea) {
+                                                     hAlignment horizontal, vAlignment vertical,
+                                                     float xOffset, float yOffset, bool relativeSafeArea) {
     const Frame f = relativeSafeArea ? SafeAreaFrame(camera) : CameraFrame(camera);
     engine::Vector3 p = current;
     switch (horizontal) {
-        case hAlignment::left: p.x = f.min.x + xOffset; break;
-        case hAlignment::center: p.x = f.c.x + xOffset; break;
-        case hAlignment::right: p.x = f.max.x + xOffset; break;
-        case hAlignment::none: break;
+        case hAlignment::left:
+            p.x = f.min.x + xOffset;
+            break;
+        case hAlignment::center:
+            p.x = f.c.x + xOffset;
+            break;
+        case hAlignment::right:
+            p.x = f.max.x + xOffset;
+            break;
+        case hAlignment::none:
+            break;
     }
     switch (vertical) {
-        case vAlignment::top: p.y = f.max.y + yOffset; break;
-        case vAlignment::center: p.y = f.c.y + yOffset; break;
-        case vAlignment::bottom: p.y = f.min.y + yOffset; break;
-        case vAlignment::none: break;
+        case vAlignment::top:
+            p.y = f.max.y + yOffset;
+            break;
+        case vAlignment::center:
+            p.y = f.c.y + yOffset;
+            break;
+        case vAlignment::bottom:
+            p.y = f.min.y + yOffset;
+            break;
+        case vAlignment::none:
+            break;
     }
     return p;
 }
@@ -170,16 +222,30 @@ engine::Vector2 SafeAreaAlignment::CalculateOffsetForPosition(engine::Vector3 po
     const Frame f = CameraFrame(camera);
     engine::Vector2 o;
     switch (horizontal) {
-        case hAlignment::left: o.x = position.x - f.min.x; break;
-        case hAlignment::center: o.x = position.x - f.c.x; break;
-        case hAlignment::right: o.x = position.x - f.max.x; break;
-        case hAlignment::none: break;
+        case hAlignment::left:
+            o.x = position.x - f.min.x;
+            break;
+        case hAlignment::center:
+            o.x = position.x - f.c.x;
+            break;
+        case hAlignment::right:
+            o.x = position.x - f.max.x;
+            break;
+        case hAlignment::none:
+            break;
     }
     switch (vertical) {
-        case vAlignment::top: o.y = position.y - f.max.y; break;
-        case vAlignment::center: o.y = position.y - f.c.y; break;
-        case vAlignment::bottom: o.y = position.y - f.min.y; break;
-        case vAlignment::none: break;
+        case vAlignment::top:
+            o.y = position.y - f.max.y;
+            break;
+        case vAlignment::center:
+            o.y = position.y - f.c.y;
+            break;
+        case vAlignment::bottom:
+            o.y = position.y - f.min.y;
+            break;
+        case vAlignment::none:
+            break;
     }
     return o;
 }

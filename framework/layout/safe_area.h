@@ -16,7 +16,8 @@ public:
 
     void Refresh();
     // While the screen has no size yet, retried at the next frame.
-    static void Refresh(const engine::Ref<engine::RectTransform>& rect, bool IgnoreX = false, bool IgnoreY = false);
+    static void Refresh(const engine::Ref<engine::RectTransform>& rect, bool IgnoreX = false,
+                        bool IgnoreY = false);
 
     static engine::Rect SafeArea();
     static engine::Vector3 MinSafeAreaWorld();

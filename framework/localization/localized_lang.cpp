@@ -89,7 +89,8 @@ void LangButton::SetSprite(Language language) {
 engine::Ref<engine::Sprite> LangButton::GetLangSprite(Language language) {
     if (auto it = lang_icons.find(language); it != lang_icons.end())
         return lang_array[static_cast<size_t>(it->second)];
-    ZellDebugExtensions::Error(ZellDebug::Localization, "Language icon not found for name: " + Languages::Name(language));
+    ZellDebugExtensions::Error(ZellDebug::Localization,
+                               "Language icon not found for name: " + Languages::Name(language));
     return {};
 }
 
@@ -119,31 +120,56 @@ void LangButton::SpawnToggles() {
 
 std::string LangButton::GetLangText(Language language) {
     switch (language) {
-        case Language::Belarusian: return "Мова: Беларуская";
-        case Language::Catalan: return "Idioma: català";
-        case Language::Chinese: return "语言中文";
-        case Language::Czech: return "Jazyk: čeština";
-        case Language::Danish: return "Sprog: dansk";
-        case Language::Dutch: return "Taal: Nederlands";
-        case Language::Finnish: return "Suomalainen";
-        case Language::French: return "Langue: Française";
-        case Language::German: return "Sprache: Deutsche";
-        case Language::Greek: return "ελληνική γλώσσα";
-        case Language::Indonesian: return "Bahasa: Indonesia";
-        case Language::Italian: return "lingua italiana";
-        case Language::Japanese: return "日本語";
-        case Language::Korean: return "언어 한국어";
-        case Language::Norwegian: return "Norsk språk";
-        case Language::Polish: return "Język: Polski";
-        case Language::Portuguese: return "Idioma: Portugues";
-        case Language::Romanian: return "limba română";
-        case Language::Russian: return "Язык: Русский";
-        case Language::Spanish: return "Lengua: Española";
-        case Language::Turkish: return "Dil Türkçe";
-        case Language::Ukrainian: return "Мова: Українська";
-        case Language::Vietnamese: return "Tiếng việt";
-        case Language::Hindi: return "भाषा हिंदी";
-        default: return "Language: " + Languages::Name(language);
+        case Language::Belarusian:
+            return "Мова: Беларуская";
+        case Language::Catalan:
+            return "Idioma: català";
+        case Language::Chinese:
+            return "语言中文";
+        case Language::Czech:
+            return "Jazyk: čeština";
+        case Language::Danish:
+            return "Sprog: dansk";
+        case Language::Dutch:
+            return "Taal: Nederlands";
+        case Language::Finnish:
+            return "Suomalainen";
+        case Language::French:
+            return "Langue: Française";
+        case Language::German:
+            return "Sprache: Deutsche";
+        case Language::Greek:
+            return "ελληνική γλώσσα";
+        case Language::Indonesian:
+            return "Bahasa: Indonesia";
+        case Language::Italian:
+            return "lingua italiana";
+        case Language::Japanese:
+            return "日本語";
+        case Language::Korean:
+            return "언어 한국어";
+        case Language::Norwegian:
+            return "Norsk språk";
+        case Language::Polish:
+            return "Język: Polski";
+        case Language::Portuguese:
+            return "Idioma: Portugues";
+        case Language::Romanian:
+            return "limba română";
+        case Language::Russian:
+            return "Язык: Русский";
+        case Language::Spanish:
+            return "Lengua: Española";
+        case Language::Turkish:
+            return "Dil Türkçe";
+        case Language::Ukrainian:
+            return "Мова: Українська";
+        case Language::Vietnamese:
+            return "Tiếng việt";
+        case Language::Hindi:
+            return "भाषा हिंदी";
+        default:
+            return "Language: " + Languages::Name(language);
     }
 }
 

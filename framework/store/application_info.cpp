@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -62,7 +61,8 @@ std::shared_ptr<ApplicationInfo> ApplicationInfo::FromJson(const std::string& te
     if (auto it = j.find("ipadScreenshotUrls"); it != j.end() && !it->is_null()) {
         if (!it->is_array()) throw engine::FormatException("'ipadScreenshotUrls' is no list");
         for (const auto& url : *it) {
-            if (!url.is_string()) throw engine::FormatException("'ipadScreenshotUrls' holds a non-text entry");
+            if (!url.is_string())
+                throw engine::FormatException("'ipadScreenshotUrls' holds a non-text entry");
             info->ipadScreenshotUrls.push_back(url.get<std::string>());
         }
     }
@@ -144,7 +144,8 @@ std::shared_ptr<engine::http::Request> ApplicationInfo::UpdateCurrent(const Resu
     loader = made;
     const std::string url =
         platform == engine::RuntimePlatform::Android
-            ? ApplicationInfoLoader::GetAndroidAppInfoURL(made->info->bundleId, engine::SystemLanguage::English)
+            ? ApplicationInfoLoader::GetAndroidAppInfoURL(made->info->bundleId,
+                                                          engine::SystemLanguage::English)
             : ApplicationInfoLoader::GetiOSAppInfoURL(made->info->bundleId, engine::SystemLanguage::English);
     return made->LoadAppInfo(url);
 }

@@ -1,7 +1,6 @@
 #include "framework/store/store_pages.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -59,7 +58,8 @@ std::string StoreHosts::Map(const std::string& address) {
     return Addresses() ? Addresses()(address) : address;
 }
 
-ApplicationInfoLoader::ApplicationInfoLoader(RuntimePlatform platform_, Callback result) : platform(platform_) {
+ApplicationInfoLoader::ApplicationInfoLoader(RuntimePlatform platform_, Callback result)
+    : platform(platform_) {
     if (result) onLoaded.push_back(std::move(result));
 }
 
@@ -73,7 +73,8 @@ std::string ApplicationInfoLoader::GetiOSAppInfoURL(const std::string& appId, Sy
            "/lookup?bundleId=" + appId;
 }
 
-std::string ApplicationInfoLoader::GetiOSAppInfoURLByiTunesId(const std::string& iTunesId, SystemLanguage lang) {
+std::string ApplicationInfoLoader::GetiOSAppInfoURLByiTunesId(const std::string& iTunesId,
+                                                              SystemLanguage lang) {
     return std::string(StoreHosts::appStoreLookup) + "/" + GetLanguageISO2(lang, RuntimePlatform::IPhone) +
            "/lookup?id=" + iTunesId;
 }
@@ -81,28 +82,50 @@ std::string ApplicationInfoLoader::GetiOSAppInfoURLByiTunesId(const std::string&
 std::string ApplicationInfoLoader::GetLanguageISO2(SystemLanguage lang, RuntimePlatform platform) {
     const bool android = platform == RuntimePlatform::Android;
     switch (lang) {
-        case SystemLanguage::Arabic: return android ? "ar" : "bh";
-        case SystemLanguage::Chinese: return android ? "zh" : "hk";
-        case SystemLanguage::Czech: return android ? "cs" : "cz";
-        case SystemLanguage::Danish: return android ? "da" : "dk";
-        case SystemLanguage::Greek: return android ? "el" : "gr";
-        case SystemLanguage::Japanese: return android ? "ja" : "jp";
-        case SystemLanguage::Korean: return android ? "ko" : "kr";
-        case SystemLanguage::Swedish: return android ? "sv" : "se";
-        case SystemLanguage::Dutch: return "nl";
-        case SystemLanguage::Finnish: return "fi";
-        case SystemLanguage::French: return "fr";
-        case SystemLanguage::German: return "de";
-        case SystemLanguage::Italian: return "it";
-        case SystemLanguage::Norwegian: return "no";
-        case SystemLanguage::Polish: return "pl";
-        case SystemLanguage::Portuguese: return "pt";
-        case SystemLanguage::Romanian: return "ro";
-        case SystemLanguage::Russian: return "ru";
-        case SystemLanguage::Spanish: return "es";
-        case SystemLanguage::Thai: return "th";
-        case SystemLanguage::Turkish: return "tr";
-        default: return android ? "en" : "us";
+        case SystemLanguage::Arabic:
+            return android ? "ar" : "bh";
+        case SystemLanguage::Chinese:
+            return android ? "zh" : "hk";
+        case SystemLanguage::Czech:
+            return android ? "cs" : "cz";
+        case SystemLanguage::Danish:
+            return android ? "da" : "dk";
+        case SystemLanguage::Greek:
+            return android ? "el" : "gr";
+        case SystemLanguage::Japanese:
+            return android ? "ja" : "jp";
+        case SystemLanguage::Korean:
+            return android ? "ko" : "kr";
+        case SystemLanguage::Swedish:
+            return android ? "sv" : "se";
+        case SystemLanguage::Dutch:
+            return "nl";
+        case SystemLanguage::Finnish:
+            return "fi";
+        case SystemLanguage::French:
+            return "fr";
+        case SystemLanguage::German:
+            return "de";
+        case SystemLanguage::Italian:
+            return "it";
+        case SystemLanguage::Norwegian:
+            return "no";
+        case SystemLanguage::Polish:
+            return "pl";
+        case SystemLanguage::Portuguese:
+            return "pt";
+        case SystemLanguage::Romanian:
+            return "ro";
+        case SystemLanguage::Russian:
+            return "ru";
+        case SystemLanguage::Spanish:
+            return "es";
+        case SystemLanguage::Thai:
+            return "th";
+        case SystemLanguage::Turkish:
+            return "tr";
+        default:
+            return android ? "en" : "us";
     }
 }
 
@@ -120,11 +143,13 @@ void ApplicationInfoLoader::OnAppPageLoaded(engine::http::Request& request) {
     } else if (request.Data().empty()) {
         engine::Log::Error("Application info loaded empty data");
     } else {
-        result = platform == RuntimePlatform::Android ? ParseAndroidPage(request.Data()) : ParseiOSPage(request.Data());
+        result = platform == RuntimePlatform::Android ? ParseAndroidPage(request.Data())
+                                                      : ParseiOSPage(request.Data());
         if (result)
             info = result;
         else
-            engine::Log::Warning("Store page of " + request.Url() + " was not understood; the record stays as it was");
+            engine::Log::Warning("Store page of " + request.Url() +
+                                 " was not understood; the record stays as it was");
     }
     auto callbacks = std::move(onLoaded);
     onLoaded.clear();
@@ -183,7 +208,8 @@ std::shared_ptr<ApplicationInfo> ApplicationInfoLoader::ParseAndroidPage(std::sp
         const size_t start = at + devMarker.size();
         const size_t end = text.find('"', start);
         if (end != npos) {
-            record->artistId = std::string(ApplicationInfo::androidAccountIdPrefix) + text.substr(start, end - start);
+            record->artistId =
+                std::string(ApplicationInfo::androidAccountIdPrefix) + text.substr(start, end - start);
             p = start;
         }
     }
@@ -235,14 +261,16 @@ std::shared_ptr<ApplicationInfo> ApplicationInfoLoader::ParseiOSPage(std::span<c
         return nullptr;
     }
     try {
-        return ApplicationInfo::FromJson(results->front().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return ApplicationInfo::FromJson(
+            results->front().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("AppiOSLookup record: ") + e.what());
         return nullptr;
     }
 }
 
-AccountInfo::AccountInfo(RuntimePlatform platform_, Result result_) : platform(platform_), result(std::move(result_)) {}
+AccountInfo::AccountInfo(RuntimePlatform platform_, Result result_)
+    : platform(platform_), result(std::move(result_)) {}
 
 std::shared_ptr<engine::http::Request> AccountInfo::LoadMostImportantApp(const std::string& accountID) {
     const std::string url = platform == RuntimePlatform::Android
@@ -262,7 +290,8 @@ std::shared_ptr<engine::http::Request> AccountInfo::LoadMostImportantApp(const s
     return request;
 }
 
-std::optional<std::string> AccountInfo::ParseAccountPage(std::span<const std::uint8_t> data, RuntimePlatform platform) {
+std::optional<std::string> AccountInfo::ParseAccountPage(std::span<const std::uint8_t> data,
+                                                         RuntimePlatform platform) {
     if (platform == RuntimePlatform::Android) {
         const std::string text = Window(data, 190000, 20000);
         constexpr std::string_view marker = "<a href=\"/store/apps/details?id=";

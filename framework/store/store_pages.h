@@ -59,7 +59,8 @@ public:
     std::shared_ptr<engine::http::Request> LoadMostImportantApp(const std::string& accountID);
 
     // The package (Android) or track id found on an account page.
-    static std::optional<std::string> ParseAccountPage(std::span<const std::uint8_t> data, engine::RuntimePlatform platform);
+    static std::optional<std::string> ParseAccountPage(std::span<const std::uint8_t> data,
+                                                       engine::RuntimePlatform platform);
 
     engine::RuntimePlatform platform;
     Result result;

@@ -73,7 +73,8 @@ bool Texture2DUtils::TryLoadSprite(const std::string& path, engine::Ref<engine::
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     engine::Ref<engine::Texture2D> texture;
     if (TryLoad(path, texture)) {
-        const engine::Rect rect(0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
+        const engine::Rect rect(0, 0, static_cast<float>(texture->Width()),
+                                static_cast<float>(texture->Height()));
         sprite = engine::Sprite::Create(texture, rect, engine::Vector2(0.5f, 0.5f));
         return true;
     }

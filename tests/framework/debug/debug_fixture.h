@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "engine/core/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
-#include "engine/core/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/resources/resources.h"
 #include "framework/core/canvas_constructor.h"
 #include "framework/core/zell_settings.h"
 #include "framework/debug/hidden_information.h"
@@ -50,7 +50,8 @@ protected:
         rect.GetWorldCorners(c);
         const engine::Vector3 centre((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, c[0].z);
         auto canvas = rect.GetSceneObject().GetComponentInParent<engine::ui::Canvas>();
-        return canvas ? engine::ui::CanvasSpace::WorldToScreen(*canvas, centre) : engine::Vector2(centre.x, centre.y);
+        return canvas ? engine::ui::CanvasSpace::WorldToScreen(*canvas, centre)
+                      : engine::Vector2(centre.x, centre.y);
     }
     void TapOn(engine::RectTransform& rect) {
         test::Input::Tap(ScreenCentre(rect));

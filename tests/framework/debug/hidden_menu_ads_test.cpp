@@ -1,3 +1,5 @@
+#include "framework/debug/hidden_menu_ads.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "engine/base/workers.h"
 #include "engine/services/ads.h"
 #include "framework/ads/ads_manager.h"
-#include "framework/debug/hidden_menu_ads.h"
 #include "framework/debug/hidden_window.h"
 #include "tests/framework/debug/debug_fixture.h"
 #include "tests/support/fake_ads.h"
@@ -98,7 +99,8 @@ TEST_F(HiddenMenuAdsTest, WithoutAManagerTextsWaitAndButtonsReportTheMissingBrid
     EXPECT_EQ(Status(AdType::Interstitial), "");
     EXPECT_EQ(HiddenMenuAdsExtension::instance->adFormats[2].adReadyInfo->GetText(), "");
     Labelled<engine::ui::Button>("Rewarded")->OnClick().Invoke();
-    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Show Rewarded failed: Ads Manager bridge not created"));
+    EXPECT_TRUE(
+        log().Contains(engine::LogType::Error, "Show Rewarded failed: Ads Manager bridge not created"));
     Step();
     EXPECT_TRUE(window->baseObject->ActiveSelf()) << "a failed show gives the menu back";
     log().Clear();

@@ -34,7 +34,10 @@ protected:
 TEST_F(HiddenMenuBootTest, TapsInTheCornerAndTheCodeOpenTheMenu) {
     runtime().Start();
     ASSERT_TRUE(RunUntil(
-        [] { return !SceneLoaderBase::IsLoadingLevel() && engine::SceneManager::ActiveScene().Name() == "MainMenu"; },
+        [] {
+            return !SceneLoaderBase::IsLoadingLevel() &&
+                   engine::SceneManager::ActiveScene().Name() == "MainMenu";
+        },
         10.0f));
     RunFor(1.0f);
     // The spot is the top-right corner; screen y grows upward.

@@ -30,7 +30,9 @@ protected:
         return Window::LastOpened();
     }
     static void AddUtility(const std::string& name, std::function<void()> body = {}, int priority = 0) {
-        HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::Utility, priority}, "Test::Rows", name,
+        HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::Utility, priority},
+                                         "Test::Rows",
+                                         name,
                                          [body](Zell::Utility::HiddenMenuArguments&) {
                                              if (body) body();
                                          }});
@@ -122,11 +124,17 @@ TEST_F(HiddenMenuTest, TheCodeComesFromTheSettings) {
 
 TEST_F(HiddenMenuTest, ThrowingProviderIsLoggedAndSkipped) {
     int after = 0;
-    AddUtility("Boom", [] { throw std::runtime_error("no control"); }, 50);
-    AddUtility("Fine", [&] { ++after; }, 40);
-    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::GUIBlock, 0}, "Test::Blocks", "Grow",
+    AddUtility(
+        "Boom", [] { throw std::runtime_error("no control"); }, 50);
+    AddUtility(
+        "Fine", [&] { ++after; }, 40);
+    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::GUIBlock, 0},
+                                     "Test::Blocks",
+                                     "Grow",
                                      [](Zell::Utility::HiddenMenuArguments& a) { a.contentHeight += 200; }});
-    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::GUIBlock, -5}, "Test::Blocks", "Broken",
+    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::GUIBlock, -5},
+                                     "Test::Blocks",
+                                     "Broken",
                                      [](Zell::Utility::HiddenMenuArguments& a) {
                                          a.contentHeight = -1;
                                          throw std::runtime_error("broken block");
@@ -155,7 +163,8 @@ TEST_F(HiddenMenuTest, UtilityRowsOfSevenInLandscapeAndFourInPortrait) {
         runtime().SetScreen({c.width, c.height});
         for (int i = program; i < c.providers; ++i) AddUtility("P" + std::to_string(i));
         // One that fails does not take a place in its row.
-        AddUtility("Fails", [] { throw std::runtime_error("x"); }, -100);
+        AddUtility(
+            "Fails", [] { throw std::runtime_error("x"); }, -100);
         auto window = Window::Create("Next");
         StepFrames(6);
         ASSERT_TRUE(window->built);
@@ -168,18 +177,25 @@ TEST_F(HiddenMenuTest, UtilityRowsOfSevenInLandscapeAndFourInPortrait) {
 
 TEST_F(HiddenMenuTest, HigherPriorityCallsFirstAndCloseRunsOnClosed) {
     std::vector<std::string> calls;
-    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::BuildInfo, 0}, "Test::Info", "Low",
+    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::BuildInfo, 0},
+                                     "Test::Info",
+                                     "Low",
                                      [&](Zell::Utility::HiddenMenuArguments& a) {
                                          calls.push_back("low");
                                          *a.info += "Low line\n";
                                      }});
-    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::BuildInfo, 100}, "Test::Info", "High",
+    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::BuildInfo, 100},
+                                     "Test::Info",
+                                     "High",
                                      [&](Zell::Utility::HiddenMenuArguments& a) {
                                          calls.push_back("high");
                                          *a.info += "High line\n";
                                      }});
-    HiddenMenuExtensions::AddForRun({{HiddenMenuExtension::OnClosed, 0}, "Test::Info", "Closed",
-                                     [&](Zell::Utility::HiddenMenuArguments&) { calls.push_back("closed"); }});
+    HiddenMenuExtensions::AddForRun(
+        {{HiddenMenuExtension::OnClosed, 0},
+         "Test::Info",
+         "Closed",
+         [&](Zell::Utility::HiddenMenuArguments&) { calls.push_back("closed"); }});
     int lines = 0;
     HiddenInformation::AddOnCreateGUI(HiddenInformation::GuiHandler(
         engine::ActionKey(this, "line"), [&](const engine::Ref<engine::RectTransform>&) { ++lines; }));

@@ -1,3 +1,5 @@
+#include "framework/debug/test_helper.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/ui/event_system.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/core/service_container.h"
-#include "framework/debug/test_helper.h"
 #include "tests/framework/debug/debug_fixture.h"
 
 namespace {
@@ -46,7 +47,8 @@ TEST_F(TestHelperTest, FrameRateColoursAndAZeroFrameTime) {
 
     RunFor(1.5f, 1.0f / 20);
     EXPECT_EQ(helper->lastFPS, 20);
-    EXPECT_NE(helper->totalSystemInfo.find("Scene: <b>Next</b> : "), std::string::npos) << helper->totalSystemInfo;
+    EXPECT_NE(helper->totalSystemInfo.find("Scene: <b>Next</b> : "), std::string::npos)
+        << helper->totalSystemInfo;
     EXPECT_NE(helper->totalSystemInfo.find("\nInter count 0\nTime: 00:0"), std::string::npos);
     EXPECT_NE(helper->totalSystemInfo.find("<color=orange> FPS: 20</color>"), std::string::npos);
 

@@ -87,12 +87,14 @@ TEST_F(LayoutTest, SmartAspectRatioInPortraitUsesTheTurnedDesign) {
 TEST_F(LayoutTest, AlignmentPinsToEdgesAndRelativeOffsets) {
     auto cam = MakeCamera(5);
     const float half = 5 * 1280.0f / 720.0f;
-    auto right = Placed<Alignment>([](Alignment& a) {
-        a.hAlign = Alignment::hAlignment::right;
-        a.vAlign = Alignment::vAlignment::top;
-        a.xOffset = -0.5f;
-        a.yOffset = -1;
-    }, {3, 3, 2});
+    auto right = Placed<Alignment>(
+        [](Alignment& a) {
+            a.hAlign = Alignment::hAlignment::right;
+            a.vAlign = Alignment::vAlignment::top;
+            a.xOffset = -0.5f;
+            a.yOffset = -1;
+        },
+        {3, 3, 2});
     EXPECT_NEAR(right->GetTransform().Position().x, half - 0.5f, 1e-4);
     EXPECT_NEAR(right->GetTransform().Position().y, 4, 1e-4);
     EXPECT_EQ(right->GetTransform().Position().z, 2);
@@ -106,17 +108,18 @@ TEST_F(LayoutTest, AlignmentPinsToEdgesAndRelativeOffsets) {
     EXPECT_NEAR(relative->GetTransform().Position().y, -2.5f, 1e-4);
 
     // Waits for its first frame when not applied at creation.
-    auto late = Placed<Alignment>([](Alignment& a) {
-        a.awakeApply = false;
-        a.hAlign = Alignment::hAlignment::left;
-    }, {1, 1, 0});
+    auto late = Placed<Alignment>(
+        [](Alignment& a) {
+            a.awakeApply = false;
+            a.hAlign = Alignment::hAlignment::left;
+        },
+        {1, 1, 0});
     EXPECT_EQ(late->GetTransform().Position().x, 1);
     Step();
     EXPECT_NEAR(late->GetTransform().Position().x, -half, 1e-4);
 
-    const auto offset = Alignment::CalculateOffsetForPosition({half / 2, 0, 0}, *cam,
-                                                              Alignment::hAlignment::centerRelative,
-                                                              Alignment::vAlignment::bottom);
+    const auto offset = Alignment::CalculateOffsetForPosition(
+        {half / 2, 0, 0}, *cam, Alignment::hAlignment::centerRelative, Alignment::vAlignment::bottom);
     EXPECT_NEAR(offset.x, 0.5f, 1e-5);
     EXPECT_NEAR(offset.y, 5, 1e-5);
     right->GetRelativePosition();
@@ -130,7 +133,8 @@ TEST_F(LayoutTest, SafeAreaAlignmentFollowsTheInsets) {
     runtime().MutableOptions().safeArea = {100, 0, 1080, 720};
     MakeCamera(5);
     const float unit = 10.0f / 720.0f;  // world units per pixel
-    auto inSafe = Placed<SafeAreaAlignment>([](SafeAreaAlignment& a) { a.hAlign = SafeAreaAlignment::hAlignment::left; });
+    auto inSafe = Placed<SafeAreaAlignment>(
+        [](SafeAreaAlignment& a) { a.hAlign = SafeAreaAlignment::hAlignment::left; });
     EXPECT_NEAR(inSafe->GetTransform().Position().x, (100 - 640) * unit, 1e-3);
     auto onView = Placed<SafeAreaAlignment>([](SafeAreaAlignment& a) {
         a.relativeSafeArea = false;
@@ -166,9 +170,9 @@ TEST_F(LayoutTest, SafeAreaContainerFitsAnchorsAndFollowsChanges) {
 }
 
 TEST_F(LayoutTest, LinkerNamesAreRegistered) {
-    for (const char* name : {"Zell::Linker::Alignment", "Zell::Linker::SafeAreaAlignment",
-                             "Zell::Linker::SafeAreaContainer", "Zell::Linker::SmartAspectRatio",
-                             "Zell::Linker::EndlessRotation"})
+    for (const char* name :
+         {"Zell::Linker::Alignment", "Zell::Linker::SafeAreaAlignment", "Zell::Linker::SafeAreaContainer",
+          "Zell::Linker::SmartAspectRatio", "Zell::Linker::EndlessRotation"})
         EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
 }
 

@@ -61,7 +61,8 @@ TEST_F(LocalizedUiTest, KeyedTextShowsTheTableKeepsTheSceneTextAndCatchesUpWhenE
 
     play->GetSceneObject().SetActive(false);
     Languages::SetLanguage(Language::Russian);
-    ASSERT_TRUE(RunUntil([] { return Zell::LocalizationManager::loaded_text_lang() == Language::Russian; }, 5));
+    ASSERT_TRUE(
+        RunUntil([] { return Zell::LocalizationManager::loaded_text_lang() == Language::Russian; }, 5));
     EXPECT_EQ(play->GetText(), "Play");
     play->GetSceneObject().SetActive(true);
     EXPECT_EQ(play->GetText(), "Играть");

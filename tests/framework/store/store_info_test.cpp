@@ -126,7 +126,8 @@ TEST_F(StoreInfoTest, LargeAndroidPageSkipsItsHeadEvenInsideACharacter) {
     before.resize(360000, 'y');
     auto late = Parse(before + AndroidPage() + std::string(50000, 'z'));
     ASSERT_TRUE(late);
-    EXPECT_EQ(late->artworkUrl100, "https://img.example/icon=w240-h240") << "what lies before the cut is skipped";
+    EXPECT_EQ(late->artworkUrl100, "https://img.example/icon=w240-h240")
+        << "what lies before the cut is skipped";
 }
 
 TEST_F(StoreInfoTest, RefreshThrottlesJoinsAndCaches) {
@@ -182,7 +183,12 @@ TEST_F(StoreInfoTest, BrokenAnswersKeepTheRecordAndCallBackWithNone) {
         server.Route("/store/apps/details", c.status, c.body);
         bool called = false;
         std::shared_ptr<ApplicationInfo> got = known;
-        ApplicationInfo::UpdateCurrent([&](auto info) { called = true; got = info; }, true);
+        ApplicationInfo::UpdateCurrent(
+            [&](auto info) {
+                called = true;
+                got = info;
+            },
+            true);
         ASSERT_TRUE(Pump([&] { return called; })) << c.logged;
         EXPECT_FALSE(got) << c.logged;
         EXPECT_EQ(ApplicationInfo::current, known) << c.logged;
@@ -226,11 +232,17 @@ protected:
 };
 
 TEST_F(IPhoneStoreInfoTest, LookupAnswerGivesItsFirstResult) {
-    server.Route("/us/lookup", 200,
-                 R"({"resultCount":1,"results":[{"trackName":"Sleepy","trackId":123456,"bundleId":"com.maker.sleepy"}]})");
+    server.Route(
+        "/us/lookup", 200,
+        R"({"resultCount":1,"results":[{"trackName":"Sleepy","trackId":123456,"bundleId":"com.maker.sleepy"}]})");
     std::shared_ptr<ApplicationInfo> got;
     bool called = false;
-    ApplicationInfo::UpdateCurrent([&](auto info) { called = true; got = info; }, false);
+    ApplicationInfo::UpdateCurrent(
+        [&](auto info) {
+            called = true;
+            got = info;
+        },
+        false);
     ASSERT_TRUE(Pump([&] { return called; }));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->trackId, "123456");
@@ -238,7 +250,12 @@ TEST_F(IPhoneStoreInfoTest, LookupAnswerGivesItsFirstResult) {
 
     server.Route("/us/lookup", 200, R"({"resultCount":0,"results":[]})");
     called = false;
-    ApplicationInfo::UpdateCurrent([&](auto info) { called = true; got = info; }, true);
+    ApplicationInfo::UpdateCurrent(
+        [&](auto info) {
+            called = true;
+            got = info;
+        },
+        true);
     ASSERT_TRUE(Pump([&] { return called; }));
     EXPECT_FALSE(got);
     EXPECT_TRUE(log().Contains(LogType::Error, "AppiOSLookup is empty"));
@@ -271,7 +288,8 @@ TEST_F(StoreInfoTest, AccountPagesAndLanguageCodes) {
     page += std::string(30000, ' ');
     EXPECT_EQ(AccountInfo::ParseAccountPage(Bytes(page), RuntimePlatform::Android), "com.maker.first");
     EXPECT_FALSE(AccountInfo::ParseAccountPage(Bytes("<html></html>"), RuntimePlatform::Android));
-    const std::string ios = "<a href=\"https://apps.apple.com/us/app/x\">&quot;targetId&quot;:&quot;987&quot;";
+    const std::string ios =
+        "<a href=\"https://apps.apple.com/us/app/x\">&quot;targetId&quot;:&quot;987&quot;";
     EXPECT_EQ(AccountInfo::ParseAccountPage(Bytes(ios), RuntimePlatform::IPhone), "987");
 
     struct Case {
@@ -279,8 +297,10 @@ TEST_F(StoreInfoTest, AccountPagesAndLanguageCodes) {
         const char* android;
         const char* ios;
     };
-    for (const Case& c : {Case{engine::SystemLanguage::Czech, "cs", "cz"}, Case{engine::SystemLanguage::Russian, "ru", "ru"},
-                          Case{engine::SystemLanguage::English, "en", "us"}, Case{engine::SystemLanguage::Arabic, "ar", "bh"}}) {
+    for (const Case& c :
+         {Case{engine::SystemLanguage::Czech, "cs", "cz"}, Case{engine::SystemLanguage::Russian, "ru", "ru"},
+          Case{engine::SystemLanguage::English, "en", "us"},
+          Case{engine::SystemLanguage::Arabic, "ar", "bh"}}) {
         EXPECT_EQ(ApplicationInfoLoader::GetLanguageISO2(c.lang, RuntimePlatform::Android), c.android);
         EXPECT_EQ(ApplicationInfoLoader::GetLanguageISO2(c.lang, RuntimePlatform::IPhone), c.ios);
     }

@@ -1,10 +1,11 @@
+#include "engine/math/random.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "engine/math/random.h"
 #include "framework/utility/random_list.h"
 #include "framework/utility/weighted_random.h"
 #include "tests/support/engine_test.h"

@@ -21,8 +21,8 @@ protected:
     }
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         auto path = (TempDir() / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 };
