@@ -39,7 +39,7 @@ std::string AndroidPage(const std::string& description = "A calm bedtime game.")
            "<div>Current Version</div><span>>Current Version<</span><span>2.4.1</span></html>";
 }
 
-class StoreInfoTest : public zelltest::RuntimeTest {
+class StoreInfoThreadTest : public zelltest::RuntimeTest {
 protected:
     void Configure(engine::RuntimeOptions& options) override {
         RuntimeTest::Configure(options);
@@ -67,7 +67,7 @@ protected:
     test::HttpServer server;
 };
 
-TEST_F(StoreInfoTest, AndroidPageFields) {
+TEST_F(StoreInfoThreadTest, AndroidPageFields) {
     auto info = Parse(AndroidPage());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->artworkUrl100, "https://img.example/icon=w240-h240");
@@ -78,7 +78,7 @@ TEST_F(StoreInfoTest, AndroidPageFields) {
     EXPECT_EQ(info->version, "2.4.1");
 }
 
-TEST_F(StoreInfoTest, AndroidPageEdges) {
+TEST_F(StoreInfoThreadTest, AndroidPageEdges) {
     // No 240-pixel icon: nothing is trusted, the page is kept for a look.
     std::string noIcon = AndroidPage();
     noIcon.replace(noIcon.find("=w240"), 5, "=w512");
@@ -108,7 +108,7 @@ TEST_F(StoreInfoTest, AndroidPageEdges) {
     EXPECT_EQ(engine::text::ToCodePoints(info->description).size(), 98u);
 }
 
-TEST_F(StoreInfoTest, LargeAndroidPageSkipsItsHeadEvenInsideACharacter) {
+TEST_F(StoreInfoThreadTest, LargeAndroidPageSkipsItsHeadEvenInsideACharacter) {
     // Byte 350000 falls inside a two-byte character; the fields lie after it.
     std::string head(349999, 'x');
     head += "я";  // bytes 349999 and 350000
@@ -130,7 +130,7 @@ TEST_F(StoreInfoTest, LargeAndroidPageSkipsItsHeadEvenInsideACharacter) {
         << "what lies before the cut is skipped";
 }
 
-TEST_F(StoreInfoTest, RefreshThrottlesJoinsAndCaches) {
+TEST_F(StoreInfoThreadTest, RefreshThrottlesJoinsAndCaches) {
     server.Route("/store/apps/details", 200, AndroidPage());
     server.Stall("/store/apps/details");
     std::vector<std::shared_ptr<ApplicationInfo>> first, second;
@@ -167,7 +167,7 @@ TEST_F(StoreInfoTest, RefreshThrottlesJoinsAndCaches) {
     EXPECT_EQ(cached->trackName, "Sleepy Friends");
 }
 
-TEST_F(StoreInfoTest, BrokenAnswersKeepTheRecordAndCallBackWithNone) {
+TEST_F(StoreInfoThreadTest, BrokenAnswersKeepTheRecordAndCallBackWithNone) {
     auto known = std::make_shared<ApplicationInfo>();
     known->trackName = "Known";
     ApplicationInfo::current = known;
@@ -197,7 +197,7 @@ TEST_F(StoreInfoTest, BrokenAnswersKeepTheRecordAndCallBackWithNone) {
     }
 }
 
-TEST_F(StoreInfoTest, CacheAndResourceRecords) {
+TEST_F(StoreInfoThreadTest, CacheAndResourceRecords) {
     EXPECT_FALSE(ApplicationInfo::GetCurrent()) << "no cache, no resource";
 
     std::ofstream(root / "Resources" / "AndroidAppStoreInfo.json")
@@ -223,15 +223,15 @@ TEST_F(StoreInfoTest, CacheAndResourceRecords) {
     EXPECT_FALSE(ApplicationInfo::GetCurrentFromResources(RuntimePlatform::LinuxDesktop));
 }
 
-class IPhoneStoreInfoTest : public StoreInfoTest {
+class IPhoneStoreInfoThreadTest : public StoreInfoThreadTest {
 protected:
     void Configure(engine::RuntimeOptions& options) override {
         platform = RuntimePlatform::IPhone;
-        StoreInfoTest::Configure(options);
+        StoreInfoThreadTest::Configure(options);
     }
 };
 
-TEST_F(IPhoneStoreInfoTest, LookupAnswerGivesItsFirstResult) {
+TEST_F(IPhoneStoreInfoThreadTest, LookupAnswerGivesItsFirstResult) {
     server.Route(
         "/us/lookup", 200,
         R"({"resultCount":1,"results":[{"trackName":"Sleepy","trackId":123456,"bundleId":"com.maker.sleepy"}]})");
@@ -262,7 +262,7 @@ TEST_F(IPhoneStoreInfoTest, LookupAnswerGivesItsFirstResult) {
     EXPECT_EQ(ApplicationInfo::current->trackId, "123456");
 }
 
-TEST_F(IPhoneStoreInfoTest, StoreLinkUsesTheTrackIdOfTheMatchingRecord) {
+TEST_F(IPhoneStoreInfoThreadTest, StoreLinkUsesTheTrackIdOfTheMatchingRecord) {
     EXPECT_EQ(Zell::ConstSettings::GetApplicationAlias(), "") << "no record";
     struct Case {
         const char* bundle;
@@ -282,7 +282,7 @@ TEST_F(IPhoneStoreInfoTest, StoreLinkUsesTheTrackIdOfTheMatchingRecord) {
               std::string(Zell::ConstSettings::appStoreUrl) + "4242");
 }
 
-TEST_F(StoreInfoTest, AccountPagesAndLanguageCodes) {
+TEST_F(StoreInfoThreadTest, AccountPagesAndLanguageCodes) {
     std::string page(200000, ' ');
     page += "<a href=\"/store/apps/details?id=com.maker.first\">";
     page += std::string(30000, ' ');
