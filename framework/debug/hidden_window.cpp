@@ -1,6 +1,7 @@
 #include "framework/debug/hidden_window.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/app/app.h"
 #include "engine/app/device.h"
@@ -166,7 +167,7 @@ void HiddenInformation::HiddenWindow::CollectExtensions() {
     extensions.clear();
     for (const auto& provider : Utility::HiddenMenuExtensions::All())
         extensions.push_back({provider.mark.type, provider.mark.priority, provider});
-    std::stable_sort(extensions.begin(), extensions.end(), *this);
+    std::stable_sort(extensions.begin(), extensions.end(), std::cref(*this));
 }
 
 int HiddenInformation::HiddenWindow::AttachExtensions(HiddenMenuExtension kind,
