@@ -176,4 +176,12 @@ std::string ToUpperInvariant(std::string_view text) {
     return MapCase(text, true);
 }
 
+std::string Trim(std::string_view text) {
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(space);
+    return std::string(text.substr(first, last - first + 1));
+}
+
 }  // namespace engine::text

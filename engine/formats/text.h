@@ -26,6 +26,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // ASCII and Cyrillic letters; every other byte passes through unchanged.
 std::string ToLowerInvariant(std::string_view text);
+// Without leading and trailing ASCII white space.
+std::string Trim(std::string_view text);
 std::string ToUpperInvariant(std::string_view text);
 
 // One formattable value; it may refer to its argument's text, so it lives

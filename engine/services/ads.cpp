@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
@@ -11,6 +12,9 @@
 #include "engine/core/time.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/screen.h"
+#include "engine/resources/resources.h"
+#include "engine/core/component_registry.h"
+#include "engine/data/field_visitor.h"
 #include "engine/runtime/runtime.h"
 
 namespace engine::ads {
@@ -34,6 +38,9 @@ struct Data {
     bool screenUp = false;
     AdType screenType = AdType::Interstitial;
     float screenRemaining = 0;
+    BuildFailure buildFailure = BuildFailure::None;
+    std::optional<Preset> preset;
+    BannerComponent* bannerComponent = nullptr;
 };
 
 struct State : Data {
@@ -289,6 +296,9 @@ std::shared_ptr<Manager> ManagerBuilder::Build() {
     {
         auto& s = S();
         std::lock_guard guard(s.lock);
+        if (s.buildFailure == BuildFailure::NotSupported)
+            throw NotSupportedException("The advert SDK is not supported on this platform");
+        if (s.buildFailure == BuildFailure::Other) throw Exception("The advert SDK failed to start");
         s.builds.push_back({m_Formats, m_BannerSize, m_Extras});
         if (!s.manager) {
             s.manager = std::make_shared<Manager>();
@@ -406,12 +416,67 @@ void Record::SetReadyAtBuild(AdType type, bool ready) {
     std::lock_guard guard(S().lock);
     S().readyAtBuild[Index(type)] = ready;
 }
+void Record::SetBuildFailure(BuildFailure failure) {
+    std::lock_guard guard(S().lock);
+    S().buildFailure = failure;
+}
 void Record::SetScreen(int width, int height, float dpi) {
     std::lock_guard guard(S().lock);
     S().screenWidth = width;
     S().screenHeight = height;
     S().dpi = dpi;
 }
+
+Preset& Preset::Current() {
+    auto& s = S();
+    std::lock_guard guard(s.lock);
+    if (!s.preset) {
+        auto asset = Resources::Load<PresetAsset>("AdsPreset");
+        s.preset = asset ? asset->ToPreset() : Preset{};
+    }
+    return *s.preset;
+}
+
+void PresetAsset::Fields(FieldVisitor& v) {
+    v("formats", formats);
+    v("bannerSize", bannerSize);
+    v("interstitialInterval", interstitialInterval);
+    v("managerIds", managerIds);
+    v("debugMode", debugMode);
+    v("childrenAudience", childrenAudience);
+    v("consent", consent);
+}
+
+Preset PresetAsset::ToPreset() const {
+    Preset p;
+    p.formats = formats & (Banner | Interstitial | Rewarded | AppOpen);
+    p.bannerSize = bannerSize >= 0 && bannerSize <= 7 ? static_cast<BannerSize>(bannerSize) : BannerSize::AdaptiveBanner;
+    p.interstitialInterval = interstitialInterval;
+    p.managerIds = managerIds;
+    p.debugMode = debugMode;
+    p.childrenAudience = childrenAudience;
+    p.consent = consent >= 0 && consent <= 2 ? static_cast<ConsentStatus>(consent) : ConsentStatus::Undefined;
+    return p;
+}
+
+ENGINE_DATA_ASSET(PresetAsset, "engine::ads::Preset");
+
+BannerComponent* BannerComponent::Instance() {
+    std::lock_guard guard(S().lock);
+    return S().bannerComponent;
+}
+
+void BannerComponent::Awake() {
+    std::lock_guard guard(S().lock);
+    S().bannerComponent = this;
+}
+
+void BannerComponent::OnDestroy() {
+    std::lock_guard guard(S().lock);
+    if (S().bannerComponent == this) S().bannerComponent = nullptr;
+}
+
+ENGINE_COMPONENT(BannerComponent, "engine::ads::BannerComponent");
 
 void TestScreen::SetSeconds(float seconds) {
     if (!(seconds >= 0)) throw ArgumentException("TestScreen::SetSeconds needs a duration of 0 or more");

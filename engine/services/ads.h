@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/events/action.h"
 #include "engine/math/rect.h"
+#include "engine/resources/assets.h"
 
 namespace engine::ads {
 
@@ -59,12 +61,42 @@ struct Impression {
 
 struct Preset {
     int formats = Banner | Interstitial | Rewarded;
+    // 0 is "not chosen": a builder made from such a preset keeps its own size.
     BannerSize bannerSize = BannerSize::AdaptiveBanner;
     float interstitialInterval = 0;
     std::vector<std::string> managerIds;
     bool debugMode = false;
     bool childrenAudience = false;
     ConsentStatus consent = ConsentStatus::Undefined;
+
+    // The run's preset: the data asset "Resources/AdsPreset" when there is one,
+    // else the defaults above; read on first use, writable for the run.
+    static Preset& Current();
+};
+
+// The preset's data form ("AdsPreset.json"): formats as flags, banner size and
+// consent as numbers (Accepted 0, Denied 1, Undefined 2).
+class PresetAsset : public DataAsset {
+public:
+    void Fields(FieldVisitor& v) override;
+    Preset ToPreset() const;
+
+    int formats = Banner | Interstitial | Rewarded;
+    int bannerSize = static_cast<int>(BannerSize::AdaptiveBanner);
+    float interstitialInterval = 0;
+    std::vector<std::string> managerIds;
+    bool debugMode = false;
+    bool childrenAudience = false;
+    int consent = static_cast<int>(ConsentStatus::Undefined);
+};
+
+// The SDK's own banner object placed in a scene; at most one counts.
+class BannerComponent : public Behaviour {
+public:
+    // The one in a scene, or none.
+    static BannerComponent* Instance();
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 // The events one advert format raises.
@@ -188,6 +220,9 @@ public:
 
 enum class Delivery { Main, Worker };
 
+// What the next ManagerBuilder::Build() throws, for tests of a failing SDK start.
+enum class BuildFailure { None, NotSupported, Other };
+
 // What the stand-in has been asked, for tests; and the knobs the fake turns.
 class Record {
 public:
@@ -209,6 +244,8 @@ public:
     static void SetScreen(int width, int height, float dpi);
     // Readiness a manager starts with when it is built later.
     static void SetReadyAtBuild(AdType type, bool ready);
+    // Every Build() from now on throws (NotSupportedException or a plain engine exception).
+    static void SetBuildFailure(BuildFailure failure);
 };
 
 }  // namespace engine::ads

@@ -54,15 +54,21 @@ void AppendLine(const State& s, const RecordedEvent& e) {
         line["network"] = e.revenue.adNetwork;
         line["kind"] = KindName(e.revenue.kind);
     }
+    // Event texts come from anywhere; a bad byte must not cost the event.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::ofstream out(s.logFile, std::ios::app);
-    out << line.dump() << '\n';
+    out << text << '\n';
 }
 
 void Record(RecordedEvent e) {
     auto& s = S();
     std::lock_guard guard(s.lock);
-    AppendLine(s, e);
-    s.events.push_back(std::move(e));
+    s.events.push_back(e);
+    try {
+        AppendLine(s, e);
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("Analytics log line not written: ") + ex.what());
+    }
 }
 
 bool MobileReady(const std::string& name) {
@@ -105,8 +111,11 @@ void Cloud::Event(const std::string& name, const std::vector<Param>& params) {
     Record({"cloud", name, {}, params, {}});
 }
 
-void Cloud::ScreenView(const std::string& screenClass, const std::string& screenName) {
-    Record({"cloud", "screen_view", {}, {{"screen class", screenClass}, {"screen name", screenName}}, {}});
+void Cloud::ScreenView(const std::string& screenClass, const std::string& screenName,
+                       const std::vector<Param>& extra) {
+    std::vector<Param> params{{"screen class", screenClass}, {"screen name", screenName}};
+    params.insert(params.end(), extra.begin(), extra.end());
+    Record({"cloud", "screen_view", {}, std::move(params), {}});
 }
 
 std::vector<RecordedEvent> Recorder::Events() {

@@ -52,15 +52,18 @@ class Cloud {
 public:
     static void Event(const std::string& name);
     static void Event(const std::string& name, const std::vector<Param>& params);
-    // The standard screen-view event with the "screen class" and "screen name" parameters.
-    static void ScreenView(const std::string& screenClass, const std::string& screenName);
+    // The standard screen-view event with the "screen class" and "screen name" parameters,
+    // then the extra ones in order.
+    static void ScreenView(const std::string& screenClass, const std::string& screenName,
+                           const std::vector<Param>& extra = {});
 };
 
 class Recorder {
 public:
     static std::vector<RecordedEvent> Events();
     static void Clear();
-    // Appends every recorded event as one JSON line to this file ("" stops it).
+    // Appends every recorded event as one JSON line to this file ("" stops it);
+    // invalid UTF-8 is written with replacement characters.
     static void SetLogFile(const std::string& path);
 };
 

@@ -93,8 +93,32 @@ void Service::Reset() {
     m_Last = FetchStatus::Pending;
     m_Ready = ReadyAnswer{ReadyStatus::Available, ""};
     m_Delay = 0;
+    m_Hold = false;
+    m_Held.clear();
     m_StoredPath.clear();
     g_Initialised = false;
+}
+
+void Service::Dispatch(std::function<void()> work, float delay) {
+    {
+        std::lock_guard guard(m_Lock);
+        if (m_Hold) {
+            m_Held.emplace_back(std::move(work), delay);
+            return;
+        }
+    }
+    Workers::Run(std::move(work), delay);
+}
+
+void Service::HoldCallbacks(bool hold) {
+    std::vector<std::pair<std::function<void()>, float>> held;
+    {
+        std::lock_guard guard(m_Lock);
+        m_Hold = hold;
+        if (hold) return;
+        held.swap(m_Held);
+    }
+    for (auto& [work, delay] : held) Workers::Run(std::move(work), delay);
 }
 
 void Service::CheckReady(std::function<void(const ReadyAnswer&)> callback) {
@@ -105,7 +129,7 @@ void Service::CheckReady(std::function<void(const ReadyAnswer&)> callback) {
         answer = m_Ready;
         delay = m_Delay;
     }
-    Workers::Run([callback = std::move(callback), answer] {
+    Dispatch([callback = std::move(callback), answer] {
         if (callback) callback(answer);
     }, delay);
 }
@@ -117,7 +141,7 @@ void Service::Fetch(TimeSpan, std::function<void(FetchStatus)> callback) {
         m_Last = FetchStatus::Pending;
         delay = m_Delay;
     }
-    Workers::Run([this, callback = std::move(callback)] {
+    Dispatch([this, callback = std::move(callback)] {
         FetchStatus status;
         {
             std::lock_guard guard(m_Lock);
@@ -141,7 +165,7 @@ void Service::Activate(std::function<void(bool)> callback) {
         std::lock_guard guard(m_Lock);
         delay = m_Delay;
     }
-    Workers::Run([this, callback = std::move(callback)] {
+    Dispatch([this, callback = std::move(callback)] {
         bool changed;
         std::map<std::string, std::string> toStore;
         std::string path;
@@ -166,7 +190,7 @@ void Service::ActivateStored(std::function<void(bool)> callback) {
         delay = m_Delay;
         path = m_StoredPath;
     }
-    Workers::Run([this, path, callback = std::move(callback)] {
+    Dispatch([this, path, callback = std::move(callback)] {
         auto stored = ReadValues(path);
         bool changed = false;
         {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/time/time_span.h"
 
@@ -50,13 +52,19 @@ public:
     void SetReadyAnswer(ReadyAnswer answer);
     void SetFetchFails(bool fails);
     void SetCallbackDelay(float seconds);
+    // While held, callbacks wait; releasing sends them to worker threads in order.
+    void HoldCallbacks(bool hold);
     // Reads the server values from a JSON object file; false (logged) when malformed.
     bool LoadServerValues(const std::string& path);
     void SetStoredPath(const std::string& path);
     void Reset();
 
 private:
+    void Dispatch(std::function<void()> work, float delay);
+
     mutable std::mutex m_Lock;
+    bool m_Hold = false;
+    std::vector<std::pair<std::function<void()>, float>> m_Held;
     std::map<std::string, std::string> m_Server, m_Fetched, m_Active;
     bool m_HasFetched = false, m_FetchDone = false, m_FetchFails = false;
     FetchStatus m_Last = FetchStatus::Pending;

@@ -17,7 +17,7 @@ namespace Zell::Audio {
 ENGINE_COMPONENT(AudioToggle, "Zell::Audio::AudioToggle");
 
 void AudioToggle::Fields(engine::FieldVisitor& v) {
-    v("toggle", toggle);
+    ToggleButton::Fields(v);
     v("ToggleType", ToggleType);
 }
 
@@ -27,27 +27,11 @@ void AudioToggle::Awake() {
         GetSceneObject().SetActive(false);
         return;
     }
-    if (!toggle) toggle = GetSceneObject().GetComponent<engine::ui::Toggle>();
-    if (!toggle) {
-        engine::Log::Error("AudioToggle '" + Name() + "' needs a Toggle on its object");
-        return;
-    }
-    toggle->OnValueChanged().AddListener(engine::Action<bool>(this, &AudioToggle::OnValueChanged));
-    m_Listening = true;
+    ToggleButton::Awake();
 }
 
 void AudioToggle::OnEnable() {
     SetValues();
-}
-
-void AudioToggle::OnDestroy() {
-    if (m_Listening && toggle)
-        toggle->OnValueChanged().RemoveListener(engine::Action<bool>(this, &AudioToggle::OnValueChanged));
-    m_Listening = false;
-}
-
-void AudioToggle::SetToggle(bool param) {
-    if (toggle) toggle->SetIsOn(param);
 }
 
 void AudioToggle::SetValues() {

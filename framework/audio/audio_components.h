@@ -7,39 +7,29 @@
 #include "engine/anim/state_behaviour.h"
 #include "engine/core/component.h"
 #include "engine/reflect/enum_info.h"
-
-namespace engine::ui {
-class Toggle;
-}
+#include "framework/ui/click_handlers.h"
 
 namespace Zell::Audio {
 
 // A toggle that is on means muted (or vibration off).
-class AudioToggle : public engine::Behaviour {
+class AudioToggle : public ToggleButton {
 public:
     ENGINE_NESTED_ENUM(Toggles, (MusicDeprecated, 0), (Sounds, 1), (Vibro, 2), (FX, 3), (Music, 4),
                        (Voice, 5))
 
     void Fields(engine::FieldVisitor& v) override;
 
-    // Sets the toggle's state; the toggle reports the change as usual.
-    void SetToggle(bool param);
     // Applied only while `active`.
-    void OnValueChanged(bool param);
+    void OnValueChanged(bool param) override;
     // Shows the current settings on the toggle without applying anything.
     void SetValues();
 
     Toggles ToggleType = Toggles::MusicDeprecated;
     bool active = false;
-    engine::Ref<engine::ui::Toggle> toggle;
 
 protected:
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
-
-private:
-    bool m_Listening = false;
 };
 
 }  // namespace Zell::Audio

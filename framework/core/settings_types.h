@@ -2,10 +2,18 @@
 // Value types the settings record is made of. Their behaviour lives with the
 // services that read them; here are only the values and names.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 
+#include "engine/app/app.h"
 #include "engine/data/field_visitor.h"
 #include "engine/reflect/enum_info.h"
+
+namespace engine::bundles {
+class Hash128;
+}
 
 namespace Languages {
 
@@ -118,6 +126,32 @@ struct PathInfo {
     PathInfo() = default;
     PathInfo(std::string prefix_, std::string postfix_)
         : prefix(std::move(prefix_)), postfix(std::move(postfix_)) {}
+    // Keeps two text literals from choosing the (postfix, unique) form.
+    PathInfo(const char* prefix_, const char* postfix_) : prefix(prefix_), postfix(postfix_) {}
+    // The prefix is empty when unique, else the main project folder. Only a real bool
+    // picks this form (a text literal would convert to one).
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    PathInfo(std::string postfix_, B unique)
+        : prefix(unique ? "" : main_project_folder), postfix(std::move(postfix_)) {}
+
+    bool IsUnique() const { return prefix != main_project_folder; }
+    void SetUnique(bool unique) { prefix = unique ? "" : main_project_folder; }
+
+    // Address building (framework/services/path_info.cpp).
+    std::optional<std::string> GetRoot(Languages::Language language, bool allow_local_lang) const;
+    bool IsHttps(Languages::Language language, bool allow_local_lang) const;
+    bool IsLocal(Languages::Language language, bool allow_local_lang) const;
+    static std::string GetPlatformFolderName(engine::RuntimePlatform platform);
+    static std::string GetPlatformFolderName();
+    std::string Path(Languages::Language language, const std::string& local_root, const std::string& platform,
+                     const std::string& version, bool allow_editor_redirect, bool allow_local_lang) const;
+    std::string Path(Languages::Language language, const std::string& platform, const std::string& version,
+                     bool allow_editor_redirect) const;
+    std::string Path(Languages::Language language) const;
+    std::string PathResource(Languages::Language language, bool allow_local_lang, bool force_local) const;
+    std::string ToString() const;
+    // Drops every cached version of the addressed bundle but `version`.
+    static void ClearOtherCachedVersions(const std::string& bundle, const engine::bundles::Hash128& version);
 
     bool operator==(const PathInfo&) const = default;
     void Fields(engine::FieldVisitor& v) {
@@ -127,3 +161,11 @@ struct PathInfo {
 };
 
 }  // namespace Zell
+
+template <>
+struct std::hash<Zell::PathInfo> {
+    size_t operator()(const Zell::PathInfo& p) const noexcept {
+        size_t a = std::hash<std::string>()(p.prefix);
+        return a ^ (std::hash<std::string>()(p.postfix) + 0x9e3779b9u + (a << 6) + (a >> 2));
+    }
+};

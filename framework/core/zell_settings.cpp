@@ -80,6 +80,7 @@ void ZellSettingsData::Fields(engine::FieldVisitor& v) {
     v("static_awake_initialization", static_awake_initialization);
     v("resized_capture_hotkey", resized_capture_hotkey);
     v("locking_capture_aspects", locking_capture_aspects);
+    v("hidden_menu_access_code", hidden_menu_access_code);
 }
 
 void ZellSettingsData::ApplyLoadedFields() {

@@ -45,6 +45,8 @@ struct ZellSettingsData : engine::DataAsset {
     bool static_awake_initialization = true;
     int resized_capture_hotkey = 293;  // engine key code of F12
     bool locking_capture_aspects = false;
+    // Four digits that open the hidden debug menu; never logged.
+    std::string hidden_menu_access_code = "9483";
 
     // Data fields carry no unsigned kind: custom_global_assets_version travels
     // through this wider field and is range-checked when the record is loaded.

@@ -3,6 +3,7 @@
 #include "engine/base/static_reset.h"
 #include "engine/runtime/runtime.h"
 #include "engine/services/movie.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/core/utils.h"
 #include "framework/core/zell_settings.h"
 
@@ -11,7 +12,6 @@ namespace Zell {
 namespace {
 
 struct FrontState {
-    SceneLoader::AdsHooks ads;
     engine::Event<Scenes, Scenes> onSceneLoaded;
     bool hooked = false;
 };
@@ -25,10 +25,6 @@ FrontState& State() {
 ENGINE_STATIC_RESET([] { State() = FrontState{}; });
 
 }  // namespace
-
-SceneLoader::AdsHooks& SceneLoader::ads() {
-    return State().ads;
-}
 
 SceneLoader::TransitionPtr SceneLoader::SwitchToScene(Scenes target_scene, float fade_duration) {
     return SceneLoaderBase::SwitchToScene(SceneName(target_scene), fade_duration);
@@ -59,24 +55,19 @@ Scenes SceneLoader::ToScene(const std::string& name) {
 SceneLoader::TransitionPtr SceneLoader::SimulateTransition(engine::Action<> on_screen_obscured, bool show_ads,
                                                            float override_duration) {
     engine::Action<> show;
-    auto& hooks = ads();
-    if (show_ads && hooks.isInterstitialReady && hooks.isInterstitialReady())
-        show = [] {
-            if (auto& call = ads().showInterstitial) call();
-        };
+    if (show_ads && AdsManager::IsAdReady(engine::ads::AdType::Interstitial))
+        show = engine::Action<>(&AdsManager::ShowInterstitial);
     return SceneLoaderBase::SimulateTransition(std::move(on_screen_obscured), std::move(show),
                                                override_duration);
 }
 
 void SceneLoader::OverrideBannerSettings(std::optional<bool> visible, engine::ads::BannerPosition pos) {
-    auto& hooks = ads();
-    if (hooks.setBannerPosition) hooks.setBannerPosition(pos);
+    AdsManager::SetBannerPosition(pos);
     if (!visible) return;
-    if (*visible) {
-        if (hooks.showSmallBanner) hooks.showSmallBanner();
-    } else if (hooks.hideSmallBanner) {
-        hooks.hideSmallBanner();
-    }
+    if (*visible)
+        AdsManager::ShowSmallBanner();
+    else
+        AdsManager::HideSmallBanner();
 }
 
 // ---- active scene changes ----

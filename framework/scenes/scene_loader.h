@@ -19,17 +19,6 @@ public:
     // The scene left and the scene entered.
     using OnSceneLoadedDelegate = engine::Action<Scenes, Scenes>;
 
-    // Until the advert manager is there its calls go here; quiet by default
-    // (no interstitial is ready, banner calls do nothing).
-    struct AdsHooks {
-        std::function<bool()> isInterstitialReady;
-        std::function<void()> showInterstitial;
-        std::function<void(engine::ads::BannerPosition)> setBannerPosition;
-        std::function<void()> showSmallBanner;
-        std::function<void()> hideSmallBanner;
-    };
-    static AdsHooks& ads();
-
     // The name forms of the base stay reachable.
     using SceneLoaderBase::SimulateTransition;
     using SceneLoaderBase::SwitchToScene;

@@ -18,6 +18,7 @@
 #include "framework/core/zell_settings.h"
 #include "framework/localization/languages.h"
 #include "framework/scenes/transition_handler.h"
+#include "framework/ui/service_message.h"
 
 namespace Zell::SceneManagement {
 
@@ -89,11 +90,6 @@ std::list<SceneLoaderBase::LoadablePtr>& SceneLoaderBase::loadables() {
     static const int reset = engine::StaticResets::Register([] { list.clear(); });
     (void)reset;
     return list;
-}
-
-SceneLoaderBase::ServiceMessageHooks& SceneLoaderBase::serviceMessage() {
-    static ServiceMessageHooks hooks;
-    return hooks;
 }
 
 // ---- transitions ----
@@ -539,7 +535,7 @@ bool SceneLoaderBase::LoadResources::MoveNext() {
 
 void SceneLoaderBase::LoadResources::Finish() {
     if (service_mes) {
-        if (auto& hide = serviceMessage().hide) hide();
+        ServiceMessage::Hide(0);
         service_mes = false;
     }
     loadables().clear();
@@ -553,15 +549,16 @@ void SceneLoaderBase::LoadResources::UpdateLoadPercent(float progress) {
 }
 
 void SceneLoaderBase::LoadResources::HandleMessage(const std::string& progressBytes) {
-    auto& hooks = serviceMessage();
     if (!progressBytes.empty()) {
         if (!service_mes) {
-            if (hooks.show) hooks.show(loading_message);
+            ServiceMessage::Show(loading_message, 0)
+                .SetPosition(engine::ui::TextAnchor::LowerCenter)
+                .SetAlligment(engine::ui::TextAnchor::UpperRight);
             service_mes = true;
         }
-        if (hooks.setText) hooks.setText(progressBytes + loading_message);
+        if (auto message = ServiceMessage::Instance()) message->SetMessage(progressBytes + loading_message);
     } else if (service_mes) {
-        if (hooks.hide) hooks.hide();
+        ServiceMessage::Hide(0);
         service_mes = false;
     }
 }

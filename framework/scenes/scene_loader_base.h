@@ -60,14 +60,6 @@ public:
         int m_QueueCount = 1;
     };
 
-    // Until the service message exists its calls go here; quiet by default.
-    struct ServiceMessageHooks {
-        std::function<void(const std::string& text)> show;
-        std::function<void(const std::string& text)> setText;
-        std::function<void()> hide;
-    };
-    static ServiceMessageHooks& serviceMessage();
-
     // Transitions: each returns the transition that is current afterwards (none when idle).
     static TransitionPtr SwitchToScene(const std::string& target_scene, float fade_duration = -1);
     static TransitionPtr SwitchToScene(const std::string& target_scene, float fade_duration,

@@ -4,17 +4,11 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
+#include "framework/analytics/analytics_manager.h"
 #include "framework/core/key_listener.h"
 #include "framework/scenes/scene_loader.h"
 
 namespace Zell::SceneManagement {
-
-std::function<void()>& resetGameModeHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-ENGINE_STATIC_RESET([] { resetGameModeHook() = nullptr; });
 
 // ---- click control ----
 
@@ -24,19 +18,8 @@ void GoToSceneButton::Fields(engine::FieldVisitor& v) {
     v("target", target);
 }
 
-void GoToSceneButton::Awake() {
-    selectable = GetSceneObject().GetComponent<engine::ui::Selectable>();
-}
-
-void GoToSceneButton::OnPointerClick(engine::ui::PointerEvent& e) {
-    if (selectable && !selectable->IsInteractable()) return;
-    Click(&e);
-}
-
 void GoToSceneButton::Click(engine::ui::PointerEvent*) {
-    if (resetGameMode) {
-        if (auto& hook = resetGameModeHook()) hook();
-    }
+    if (resetGameMode) AnalyticsManager::game_mode = 0;
     SceneLoaderBase::SwitchToScene(safeTarget.empty() ? SceneName(target) : safeTarget, -1);
 }
 

@@ -8,28 +8,19 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "framework/scenes/scenes.h"
+#include "framework/ui/click_handlers.h"
 
 namespace Zell::SceneManagement {
 
-// Until the analytics facade is there, a reset of its game mode goes here; quiet by default.
-std::function<void()>& resetGameModeHook();
-
-// Switches on a click: to `safeTarget` when set, else to `target`. A
-// non-interactable selectable on the same object swallows the click.
-class GoToSceneButton : public engine::Behaviour, public engine::ui::IPointerClick {
+// Switches on a click: to `safeTarget` when set, else to `target`.
+class GoToSceneButton : public PointerClickBase {
 public:
-    void OnPointerClick(engine::ui::PointerEvent& e) override;
-    virtual void Click(engine::ui::PointerEvent* eventData = nullptr);
-
+    void Click(engine::ui::PointerEvent* eventData = nullptr) override;
     void Fields(engine::FieldVisitor& v) override;
-    void Awake() override;
 
     std::string safeTarget;
     bool resetGameMode = false;
     Scenes target = Scenes::None;
-
-protected:
-    engine::Ref<engine::ui::Selectable> selectable;
 };
 
 // Switches on the back key (Escape) while enabled: to `sceneName` when set, else to `target_scene`.

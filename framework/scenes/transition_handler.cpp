@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/formats/text.h"
 #include "framework/ads/ads_interop.h"
+#include "framework/analytics/analytics_manager.h"
 #include "framework/core/canvas_constructor.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/next_frame_call.h"
@@ -82,11 +83,6 @@ TransitionHandler::TransitionHandler(std::string target_scene_, float duration, 
       fade_in_duration(SettingsDuration(duration)),
       fade_out_duration(SettingsDuration(duration)),
       fade_type(fade_type_) {}
-
-std::function<void(const std::string&)>& TransitionHandler::logScreen() {
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
 
 std::function<void(const engine::Scene&)>& TransitionHandler::offerSceneLoaded() {
     static std::function<void(const engine::Scene&)> hook;
@@ -552,7 +548,7 @@ engine::Routine SimulationTransitionOffersHandler::Load(
     if (auto rest = RestOfAnimation(self->animation_duration, self->StartTime()); !rest.IsNextFrame())
         co_yield std::move(rest);
     while (!self->allow_done_transition) co_yield nullptr;
-    if (auto& log = logScreen()) log(self->transition_name);
+    AnalyticsManager::Log(AnalyticsEvents::LogScreen, self->transition_name);
     self->Complete();
     RunScreenChanged(self);
 }

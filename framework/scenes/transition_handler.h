@@ -55,8 +55,6 @@ public:
     // The short class name used in log lines.
     std::string TypeName() const;
 
-    // Until analytics are there, the screen event of the simulated offer transition goes here.
-    static std::function<void(const std::string& screen)>& logScreen();
     // Called with an offer scene loaded on top, before it becomes active; the place to
     // switch off its audio listener. Quiet by default.
     static std::function<void(const engine::Scene& scene)>& offerSceneLoaded();

@@ -66,8 +66,12 @@ void Vibration::CallNative(const char* method, Args&&... args) {
     if (S().valid_state != code_enabled) return;
     try {
         auto& handle = S().native_android_class;
-        // A missing class throws on its first call and is logged below.
         if (!handle) handle.emplace(native_android_class_name);
+        // A device without the plug-in simply has no vibration: quiet, for the rest of the run.
+        if (handle->IsMissing()) {
+            S().valid_state = code_invalid;
+            return;
+        }
         handle->InvokeStatic(method, std::forward<Args>(args)...);
     } catch (const std::exception& e) {
         Utils::LogException(e,

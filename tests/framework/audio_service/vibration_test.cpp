@@ -96,10 +96,11 @@ TEST_F(VibrationTest, SwitchedOffByThePlayerCallsNothing) {
     EXPECT_EQ(PluginCalls().size(), 1u);
 }
 
-// A missing class and a method that throws both switch the bridge off for the run, logged once.
+// A missing class and a method that throws both switch the bridge off for the run; only the
+// throwing call is logged (a device without the plug-in is normal).
 class VibrationFailureTest : public VibrationTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(VibrationFailureTest, FirstFailingCallSwitchesTheBridgeOffLoggedOnce) {
+TEST_P(VibrationFailureTest, FirstFailingCallSwitchesTheBridgeOff) {
     const bool registered = GetParam();
     Start();
     if (registered) {
@@ -112,7 +113,7 @@ TEST_P(VibrationFailureTest, FirstFailingCallSwitchesTheBridgeOffLoggedOnce) {
     Vibration::Vibrate(20);
     Vibration::VibratePattern({1, 2});
     Vibration::Cancel();
-    EXPECT_EQ(ClassNotFoundLines(), 1);
+    EXPECT_EQ(ClassNotFoundLines(), registered ? 1 : 0);
     EXPECT_EQ(PluginCalls().size(), registered ? 1u : 0u);
 }
 

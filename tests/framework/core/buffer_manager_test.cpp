@@ -57,6 +57,32 @@ TEST_F(BufferManagerTest, SharedListsNullsAndReplacing) {
     EXPECT_EQ(BufferManager::GetVar<int>("RecipeIndex"), 2);
 }
 
+struct Animal {
+    virtual ~Animal() = default;
+    int legs = 4;
+};
+struct Bird : Animal {
+    Bird() { legs = 2; }
+};
+struct Stone {};
+
+TEST_F(BufferManagerTest, SharedObjectReadsAsItsBaseButNotAsAnUnrelatedType) {
+    auto bird = std::make_shared<Bird>();
+    BufferManager::SetVar("Pet", bird);
+    auto asBase = BufferManager::GetVar<std::shared_ptr<Animal>>("Pet");
+    ASSERT_TRUE(asBase);
+    EXPECT_EQ(asBase.get(), bird.get());
+    EXPECT_EQ(asBase->legs, 2);
+    EXPECT_EQ(BufferManager::GetVar<std::shared_ptr<Bird>>("Pet"), bird);
+    EXPECT_EQ(BufferManager::GetVar<std::shared_ptr<Stone>>("Pet"), nullptr);
+    auto fallback = std::make_shared<Animal>();
+    BufferManager::SetVar("Nobody", std::shared_ptr<Bird>());
+    EXPECT_EQ(BufferManager::GetVar<std::shared_ptr<Animal>>("Nobody", fallback), fallback);
+    // The table keeps the object alive for its readers.
+    bird.reset();
+    EXPECT_EQ(BufferManager::GetVar<std::shared_ptr<Animal>>("Pet")->legs, 2);
+}
+
 TEST_F(BufferManagerTest, RemovingTheLastKeyDropsTheTable) {
     BufferManager::SetVar("TibbySkin", 2);
     BufferManager::RemoveVar("Unknown");

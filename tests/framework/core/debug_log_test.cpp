@@ -86,8 +86,9 @@ protected:
 };
 
 TEST_P(ZellDebugBuildTest, DevelopmentFlagSwitchesItsCategories) {
+    // ADS is left out: once started, the advert manager forces it from its preset.
     const std::pair<ZellDebug, bool> table[] = {
-        {ZellDebug::Game, true},         {ZellDebug::ADS, true},        {ZellDebug::AssetBundles, true},
+        {ZellDebug::Game, true},         {ZellDebug::AssetBundles, true},
         {ZellDebug::Localization, true}, {ZellDebug::Analytics, false}, {ZellDebug::Audio, false},
         {ZellDebug::SceneLoader, false},
     };

@@ -15,12 +15,16 @@
 #include "engine/services/movie.h"
 #include "engine/ui/selectable.h"
 #include "framework/ads/ads_interop.h"
+#include "framework/ads/ads_manager.h"
+#include "framework/ads/banner_lifecycle.h"
+#include "framework/analytics/analytics_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_switch.h"
 #include "framework/scenes/scenes.h"
 #include "framework/scenes/service_fade.h"
 #include "framework/scenes/transition_handler.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/fake_ads.h"
 #include "tests/support/input.h"
 
 namespace {
@@ -218,15 +222,14 @@ TEST_F(RealDataTest, SceneLoadedEventHooksTheEngineOnlyWhileHandled) {
 }
 
 TEST_F(RealDataTest, ButtonSwitchesToItsTextTargetFirst) {
-    int resets = 0;
-    Zell::SceneManagement::resetGameModeHook() = [&] { ++resets; };
+    Zell::AnalyticsManager::game_mode = 3;
     auto object = engine::SceneObject::Create("Play");
     auto button = object->AddComponent<Zell::SceneManagement::GoToSceneButton>();
     button->safeTarget = "TapWash";
     button->target = Scenes::Map;
     button->resetGameMode = true;
     button->Click();
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(Zell::AnalyticsManager::game_mode, 0);
     ASSERT_TRUE(ArriveAt("TapWash"));
 }
 
@@ -280,20 +283,16 @@ TEST_F(RealDataTest, BackKeySwitchesOnlyWhileEnabled) {
 }
 
 TEST_F(RealDataTest, SimulatedTransitionShowsAReadyInterstitialOnly) {
+    using engine::ads::AdType;
     int shown = 0;
-    bool ready = false;
-    auto& ads = SceneLoader::ads();
-    ads.isInterstitialReady = [&] { return ready; };
-    ads.showInterstitial = [&] {
-        ++shown;
-        Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(true);
-    };
+    Zell::AdsManager::OnInterstitialShown() += engine::Action<>([&] { ++shown; });
+    Zell::AdsManager::CreateManager();
     int obscured = 0;
     ASSERT_TRUE(SceneLoader::SimulateTransition([&] { ++obscured; }));
     ASSERT_TRUE(RunUntil(Idle, 5));
     EXPECT_EQ(shown, 0);
 
-    ready = true;
+    test::FakeAds::SetReady(AdType::Interstitial, true);
     SceneLoader::SimulateTransition([&] { ++obscured; }, false);
     ASSERT_TRUE(RunUntil(Idle, 5));
     EXPECT_EQ(shown, 0);
@@ -302,23 +301,25 @@ TEST_F(RealDataTest, SimulatedTransitionShowsAReadyInterstitialOnly) {
     ASSERT_TRUE(RunUntil([&] { return shown == 1; }, 5));
     RunFor(0.5f);
     EXPECT_TRUE(SceneLoader::IsLoadingLevel());
-    Zell::ADS::Core::AdsInterop::SetIsFullscreenAdVisible(false);
+    test::FakeAds::Close(AdType::Interstitial);
     EXPECT_TRUE(RunUntil(Idle, 5));
+    EXPECT_FALSE(Zell::ADS::Core::AdsInterop::isFullscreenAdVisible());
     EXPECT_EQ(Active(), "MainMenu");
 }
 
 TEST_F(RealDataTest, BannerOverrideSetsPositionThenVisibilityWhenGiven) {
-    std::vector<std::string> calls;
-    auto& ads = SceneLoader::ads();
-    ads.setBannerPosition = [&](engine::ads::BannerPosition p) {
-        calls.push_back("pos " + std::to_string(static_cast<int>(p)));
-    };
-    ads.showSmallBanner = [&] { calls.push_back("show"); };
-    ads.hideSmallBanner = [&] { calls.push_back("hide"); };
+    auto lifecycle = Zell::AdsManager::bannerLifecycle();
+    ASSERT_TRUE(lifecycle);
+    using engine::ads::BannerPosition;
     SceneLoader::OverrideBannerSettings();
-    SceneLoader::OverrideBannerSettings(true, engine::ads::BannerPosition::TopCenter);
+    EXPECT_EQ(lifecycle->positionByAPI, BannerPosition::Undefined);
+    EXPECT_EQ(lifecycle->visibleByAPI, 0);
+    SceneLoader::OverrideBannerSettings(true, BannerPosition::TopCenter);
+    EXPECT_EQ(lifecycle->positionByAPI, BannerPosition::TopCenter);
+    EXPECT_EQ(lifecycle->visibleByAPI, 1);
     SceneLoader::OverrideBannerSettings(false);
-    EXPECT_THAT(calls, ElementsAre("pos 9", "pos 0", "show", "pos 9", "hide"));
+    EXPECT_EQ(lifecycle->positionByAPI, BannerPosition::Undefined);
+    EXPECT_EQ(lifecycle->visibleByAPI, 2);
 }
 
 // ---- the splash movie ----

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/text.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/scenes/scene_loader_base.h"
+#include "framework/ui/service_message.h"
 #include "tests/framework/scenes/scene_fixture.h"
 #include "tests/framework/scenes/work_helpers.h"
 
@@ -187,23 +192,29 @@ TEST_F(LoadableTest, RemovingByIdentifierDisposesEveryCopy) {
 }
 
 TEST_F(LoadableTest, DownloadSizeShowsInTheServiceMessage) {
+    std::filesystem::copy_file(std::filesystem::path(TIBBY_DATA_DIR) / "Resources" / "ServiceMessage.template.json",
+                               root / "Resources" / "ServiceMessage.template.json");
     StartScenes();
-    std::vector<std::string> shown;
-    auto& hooks = SceneLoaderBase::serviceMessage();
-    auto saved = hooks;
-    hooks.show = [&](const std::string& t) { shown.push_back("show:" + t); };
-    hooks.setText = [&](const std::string& t) { shown.push_back(t); };
-    hooks.hide = [&] { shown.push_back("hide"); };
-    auto work = std::make_shared<StepWork>("bundle", 1);
+    bool shown = false;
+    std::string during;
+    engine::Vector2 anchor;
+    auto work = std::make_shared<StepWork>("bundle", 3, [&] {
+        auto message = Zell::ServiceMessage::Instance();
+        if (!message) return;
+        shown = message->GetSceneObject().ActiveSelf();
+        during = message->message->GetText();
+        anchor = message->GetSceneObject().GetRectTransform()->AnchorMin();
+    });
     work->content_length = 2048;
     work->fixedProgress = 0.75f;
     work->LoadForNextScene();
     RunQueue();
-    hooks = saved;
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown.front(), "show: Please wait, the update is downloading.");
-    EXPECT_EQ(shown[1], "1.5/2 Kb Please wait, the update is downloading.");
-    EXPECT_EQ(shown.back(), "hide");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(during, "1.5/2 Kb Please wait, the update is downloading.");
+    EXPECT_EQ(anchor, engine::Vector2(0.5f, 0)) << "lower centre";
+    auto message = Zell::ServiceMessage::Instance();
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->GetSceneObject().ActiveSelf()) << "hidden when the work ends";
 }
 
 TEST_F(LoadableTest, WorkNeededBySomeScenesRunsOnlyOnTheWayThere) {

@@ -11,6 +11,7 @@
 #include "engine/render/screen.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/scenes/scene_loader_base.h"
+#include "framework/scenes/interstitial_ads_offer.h"
 #include "framework/scenes/scene_offer.h"
 #include "framework/scenes/sleepless_scene_offer.h"
 #include "tests/framework/scenes/scene_fixture.h"
@@ -28,6 +29,12 @@ using Zell::SceneManagement::SceneOfferBase;
 
 class OffersTest : public SceneLoaderTest {
 protected:
+    // The game's own advert offer stays out of the way of the scripted ones.
+    void StartScenes() {
+        SceneLoaderTest::StartScenes();
+        SceneLoaderBase::InitializeSceneOffers();
+        SceneLoaderBase::RemoveOffers<Zell::SceneManagement::InterstitialAdsOffer>();
+    }
     std::shared_ptr<ScriptedOffer> Add(int priority, const std::string& name) {
         auto offer = std::make_shared<ScriptedOffer>(priority, &asked, name);
         SceneLoaderBase::AddOffer(offer);
@@ -209,9 +216,10 @@ TEST_F(OffersTest, MarkedClassesAreCreatedOnceAndCheckedWhenTheListIsBuilt) {
     for (int id : ids) InitializeSceneOfferAttribute::Unregister(id);
 
     EXPECT_TRUE(Logged(LogType::Error, "are not ISceneOffer"));
-    ASSERT_EQ(SceneLoaderBase::OffersList()->size(), 1u);
+    ASSERT_EQ(SceneLoaderBase::OffersList()->size(), 2u);
     EXPECT_NE(SceneLoaderBase::FindOffer<ScriptedOffer>(), nullptr);
-    EXPECT_TRUE(Logged(LogType::Log, "Initialize Scene Offers count: 1"));
+    EXPECT_NE(SceneLoaderBase::FindOffer<Zell::SceneManagement::InterstitialAdsOffer>(), nullptr);
+    EXPECT_TRUE(Logged(LogType::Log, "Initialize Scene Offers count: 2"));
     // The game's sleepless offer only switches the screen's sleep off.
     EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::SleepNever);
 }
