@@ -21,6 +21,7 @@
 #include "app/sound.h"
 #include "app/window.h"
 #include "app/window_events.h"
+#include "engine/app/app.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "engine/formats/culture.h"
@@ -30,6 +31,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/services/ads.h"
+#include "engine/services/analytics.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
     engine::Log::Info("tibbystar: random seed " + std::to_string(options.seed) +
                       (args.seed ? "" : " (from the clock; --seed repeats it)"));
     engine::Runtime runtime(options);
+    // The desktop has no analytics service: events are kept as JSON lines beside the save.
+    engine::analytics::Recorder::SetLogFile(engine::App::PersistentDataPath() + "/analytics.log");
     if (engine::SceneManager::SceneCountInBuild() == 0)
         return Refuse("cannot start: the build list " +
                       (options.dataRoot / "scenes" / "build.json").string() + " names no scene");

@@ -20,7 +20,7 @@ struct Worker {
 struct WorkerState {
     std::mutex lock;
     std::list<Worker> workers;
-    bool stopping = false;  // JoinAll is running: work started now would outlive it
+    bool stopping = false;  // teardown is joining: work started now would outlive it
 };
 
 WorkerState& State() {
@@ -39,7 +39,30 @@ void ReapFinished(WorkerState& s) {
     }
 }
 
-ENGINE_STATIC_RESET([] { Workers::JoinAll(); });
+// Joins in rounds until none is left: a worker may start the next one (a chain of SDK steps).
+void JoinRounds(WorkerState& s) {
+    for (;;) {
+        std::list<Worker> all;
+        {
+            std::lock_guard guard(s.lock);
+            all.splice(all.end(), s.workers);
+            if (all.empty()) return;
+        }
+        for (auto& w : all) w.thread.join();
+    }
+}
+
+// At teardown work started meanwhile is refused, so no late callback lands in the next runtime.
+ENGINE_STATIC_RESET([] {
+    auto& s = State();
+    {
+        std::lock_guard guard(s.lock);
+        s.stopping = true;
+    }
+    JoinRounds(s);
+    std::lock_guard guard(s.lock);
+    s.stopping = false;
+});
 
 }  // namespace
 
@@ -66,24 +89,7 @@ void Workers::Run(std::function<void()> work, float delaySeconds) {
 }
 
 void Workers::JoinAll() {
-    auto& s = State();
-    {
-        std::lock_guard guard(s.lock);
-        s.stopping = true;
-    }
-    // Rounds until none is left: a worker may have started another before the refusal began.
-    for (;;) {
-        std::list<Worker> all;
-        {
-            std::lock_guard guard(s.lock);
-            all.splice(all.end(), s.workers);
-            if (all.empty()) {
-                s.stopping = false;
-                return;
-            }
-        }
-        for (auto& w : all) w.thread.join();
-    }
+    JoinRounds(State());
 }
 
 int Workers::Running() {

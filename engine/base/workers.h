@@ -7,7 +7,7 @@ namespace engine {
 
 class Workers {
 public:
-    // Runs `work` on a new thread after `delaySeconds` of real time; refused (logged) while JoinAll runs.
+    // Runs `work` on a new thread after `delaySeconds` of real time; refused (logged) while the runtime's teardown joins.
     static void Run(std::function<void()> work, float delaySeconds = 0);
     // Joins every worker, including those started by workers meanwhile.
     static void JoinAll();
