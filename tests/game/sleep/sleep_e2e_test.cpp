@@ -1,14 +1,20 @@
-// The shipped bedrooms and menu played headless on the fake clock: a quest's
-// sleep flag turned into a saved rest, the dream buttons, the marker, the
-// wake-up and the way back to the map; the menu pressing itself.
+// The shipped bedrooms played headless on the fake clock: a quest's sleep
+// flag turned into a saved rest, the dream buttons, the marker, the wake-up
+// and the way back to the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/scene_object.h"
+#include "engine/data/scene_file.h"
+#include "engine/render/camera.h"
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -19,54 +25,18 @@
 #include "game/frame/characters.h"
 #include "game/frame/data_manager.h"
 #include "game/frame/sleep_scene.h"
-#include "game/widgets/wish_cloud.h"
-#include "tests/support/engine_test.h"
-#include "tests/support/fake_store.h"
-#include "tests/support/scene_builder.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
 using Game::Scripts::DataManager::DataManager;
 
-class ShippedGameTest : public test::EngineTest {
+class SleepSceneTest : public test::ShippedGameTest {
 protected:
-    void Configure(engine::RuntimeOptions& o) override {
-        o.buildList.reset();  // the shipped build list
-        o.store = store;
-    }
-    static std::string Active() { return engine::SceneManager::ActiveScene().Name(); }
-    bool ReachScene(const std::string& name, float limit) {
-        return RunUntil(
-            [&] { return !Zell::SceneManagement::SceneLoaderBase::IsLoadingLevel() && Active() == name; }, limit);
-    }
-    static engine::SceneObject& Find(const std::string& path) {
-        auto* o = test::SceneBuilder::Find(engine::SceneManager::ActiveScene(), path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    int Lines(const std::string& text) {
-        int n = 0;
-        for (auto& l : log().Lines()) n += l.find(text) != std::string::npos;
-        return n;
-    }
     engine::Vector3 Marker() { return Find("/Canvas/Timer/Indicator").GetTransform().Position(); }
-
-    std::shared_ptr<test::FakeStore> store = std::make_shared<test::FakeStore>();
 };
 
-TEST_F(ShippedGameTest, MenuPressesItselfAfterFiveSecondsAndShowsTheCloudAtSeven) {
-    runtime().Start();
-    ASSERT_TRUE(ReachScene("MainMenu", 5));
-    const float entered = engine::Time::Elapsed();
-    ASSERT_TRUE(WishCloud::instance);
-    EXPECT_FALSE(WishCloud::instance->IsActive());
-    ASSERT_TRUE(RunUntil([] { return Zell::SceneManagement::SceneLoaderBase::IsLoadingLevel(); }, 6));
-    EXPECT_NEAR(engine::Time::Elapsed() - entered, 5.3f, 0.1f) << "the press, then its 0.3 s punch";
-    ASSERT_TRUE(ReachScene("Map", 5));
-    EXPECT_EQ(Lines("There is still a transition"), 0);
-}
-
-TEST_F(ShippedGameTest, DadArrivesFromHisQuestRestsThreeMinutesAndGoesBackToTheMap) {
+TEST_F(SleepSceneTest, DadArrivesFromHisQuestRestsThreeMinutesAndGoesBackToTheMap) {
     runtime().Start();
     ASSERT_TRUE(ReachScene("MainMenu", 5));
     Zell::SceneLoader::SwitchToScene(Zell::Scenes::FatherLivingRoomPart2);
@@ -115,7 +85,7 @@ TEST_F(ShippedGameTest, DadArrivesFromHisQuestRestsThreeMinutesAndGoesBackToTheM
     EXPECT_EQ(DataManager::GetCharacterState(Enums::Characters::Dad), Enums::CharacterMission::Default);
 }
 
-TEST_F(ShippedGameTest, ReenteringWhileResting_KeepsTheStampAndTheMarker) {
+TEST_F(SleepSceneTest, ReenteringWhileResting_KeepsTheStampAndTheMarker) {
     runtime().Start();
     ASSERT_TRUE(ReachScene("MainMenu", 5));
     engine::Store().SetInt("DadSleep", 1);
@@ -135,6 +105,55 @@ TEST_F(ShippedGameTest, ReenteringWhileResting_KeepsTheStampAndTheMarker) {
     const float elapsed = static_cast<float>((engine::DateTime::UtcNow() - stamp).TotalSeconds());
     EXPECT_NEAR(Marker().x, startX + (endX - startX) * elapsed / 180, (endX - startX) * 0.02f);
     EXPECT_EQ(Lines("Таймер завершил отсчет!"), 0);
+}
+
+TEST_F(SleepSceneTest, WakeUpDuringTheRestWakesAtOnceAndALateOneSwitchesOnlyOnce) {
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::DadSleep);
+    ASSERT_TRUE(ReachScene("DadSleep", 5));
+    EXPECT_EQ(DataManager::GetCharacterState(Enums::Characters::Dad), Enums::CharacterMission::Sleep)
+        << "entering awake starts a rest";
+    RunFor(10);
+    auto& controller = *Find("/SleepController").GetComponent<SleepController>();
+    controller.WakeUp();
+    EXPECT_EQ(DataManager::GetCharacterState(Enums::Characters::Dad), Enums::CharacterMission::Default);
+    EXPECT_TRUE(store->Saved().count("Dad")) << "the early wake-up is saved at once";
+    RunFor(1);
+    controller.WakeUp();
+    EXPECT_EQ(Lines("Таймер завершил отсчет!"), 2);
+    ASSERT_TRUE(ReachScene("Map", 10));
+    EXPECT_EQ(Lines("Apply TransitionHandlerMain: Map"), 1);
+}
+
+// A shared bedroom whose two-member logic comes first in the file still runs
+// after the controller, so a member arriving with its flag finds its partner asleep.
+TEST_F(SleepSceneTest, SharedBedroomRunsAfterTheController) {
+    std::ifstream in(std::string(TIBBY_DATA_DIR) + "/scenes/DadSleep.scene.json");
+    auto file = nlohmann::json::parse(in);
+    auto& objects = file["objects"];
+    auto it = std::find_if(objects.begin(), objects.end(), [](auto& o) { return o["name"] == "TwoCharactersLogic"; });
+    ASSERT_NE(it, objects.end());
+    auto logic = *it;
+    objects.erase(it);
+    objects.insert(objects.begin(), logic);
+    const auto path = TempDir() / "DadSleep.scene.json";
+    std::ofstream(path) << file.dump();
+    engine::SceneRegistry::Register("DadSleep", [path](engine::Scene& s) { engine::data::LoadSceneFile(path, s); });
+
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    DataManager::SaveDateTime("Mom", engine::DateTime::UtcNow());
+    engine::Store().SetInt("DadSleep", 1);
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::DadSleep);
+    ASSERT_TRUE(ReachScene("DadSleep", 5));
+    StepFrames(2);
+    EXPECT_TRUE(Find("/Mother").ActiveSelf());
+    EXPECT_TRUE(Characters::Mother::instance->Animator->GetBool("Sleep"));
+    auto camera = engine::Camera::Main();
+    ASSERT_TRUE(camera);
+    EXPECT_FLOAT_EQ(camera->OrthographicSize(), 5);
+    EXPECT_NEAR(camera->GetTransform().Position().x, -8.89f, 0.05f) << "Dad's half of the room, at once";
 }
 
 }  // namespace
