@@ -70,7 +70,13 @@ void SleepScene::TibbySleepSkin::Start() {
         engine::Log::Error("TibbySleepSkin: Tibby Star is not in the scene");
         return;
     }
-    tibby->SetSkin(Zell::BufferManager::GetVar<int>("TibbySkin"));
+    const int skin = Zell::BufferManager::GetVar<int>("TibbySkin");
+    // Rooms whose Tibby carries fewer costumes keep the one she wears.
+    if (skin >= static_cast<int>(tibby->Skins.size())) {
+        engine::Log::Warning("TibbySleepSkin: Tibby Star has no skin " + std::to_string(skin));
+        return;
+    }
+    tibby->SetSkin(skin);
 }
 
 // ---- controller ----

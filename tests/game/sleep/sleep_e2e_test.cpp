@@ -37,6 +37,7 @@ protected:
 };
 
 TEST_F(SleepSceneTest, DadArrivesFromHisQuestRestsThreeMinutesAndGoesBackToTheMap) {
+    log().ExpectNoErrors();
     runtime().Start();
     ASSERT_TRUE(ReachScene("MainMenu", 5));
     Zell::SceneLoader::SwitchToScene(Zell::Scenes::FatherLivingRoomPart2);
@@ -83,6 +84,23 @@ TEST_F(SleepSceneTest, DadArrivesFromHisQuestRestsThreeMinutesAndGoesBackToTheMa
     EXPECT_NEAR(engine::Time::Elapsed() - done, 4.0f, 0.05f);
     ASSERT_TRUE(ReachScene("Map", 5));
     EXPECT_EQ(DataManager::GetCharacterState(Enums::Characters::Dad), Enums::CharacterMission::Default);
+}
+
+TEST_F(SleepSceneTest, EveryBedroomStartsARestAndShowsItsDreams) {
+    log().ExpectNoErrors();
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    for (int m = 0; m <= 5; ++m) {
+        const auto member = static_cast<Enums::Characters>(m);
+        const auto scene = static_cast<Zell::Scenes>(m + 7);
+        Zell::SceneLoader::SwitchToScene(scene);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(scene), 5));
+        EXPECT_EQ(SleepController::CharacterDreams(), member);
+        EXPECT_EQ(DataManager::GetCharacterState(member), Enums::CharacterMission::Sleep) << m;
+        RunFor(2.5f);
+        EXPECT_EQ(Find("/Canvas/Dreams/Dream2").GetTransform().LocalScale(), (engine::Vector3{1, 1, 1}))
+            << Zell::SceneName(scene) << ": not from the quest, the buttons come after 1 s";
+    }
 }
 
 TEST_F(SleepSceneTest, ReenteringWhileResting_KeepsTheStampAndTheMarker) {
