@@ -23,7 +23,8 @@ protected:
         fs::create_directories(root / "Resources");
         const fs::path shipped = fs::path(TIBBY_DATA_DIR) / "Resources";
         for (const char* part :
-             {"FingerTutorial", "Sounds", "PopUp", "Panels", "Particles", "TouchParticle.template.json"})
+             {"FingerTutorial", "Sounds", "PopUp", "Panels", "Particles", "TouchParticle.template.json",
+              "LampLightControl.template.json", "LanguageFonts.asset.json"})
             if (fs::exists(shipped / part))
                 fs::copy(shipped / part, root / "Resources" / part, fs::copy_options::recursive);
         for (const char* file : {"sorting_layers.json", "layers.json"})
