@@ -9,9 +9,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"
+#include "game/tutorials/example.h"
 #include "game/tutorials/finger_tutorial.h"
 #include "game/tutorials/gestures.h"
 #include "tests/game/tutorials/kit_fixture.h"
+#include "tests/support/input.h"
 
 namespace {
 
@@ -232,6 +234,101 @@ TEST_F(FingerKitTest, ShufflesAndCopiesAreIndependent) {
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, source);
     EXPECT_TRUE(FingerUtils::Shuffle(std::vector<int>{}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Zell_Tutorials;
+using engine::Vector3;
+
+class GestureClipsTest : public test::KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        StartIn();
+    }
+};
+
+TEST_F(GestureClipsTest, EachGestureAsksForAClipTheFingerHas) {
+    struct Case {
+        std::shared_ptr<ITutorialPrimitive> gesture;
+        const char* clip;
+    };
+    const std::vector<Case> cases = {
+        {std::make_shared<DoubleTap>(Vector3{}, true), "Double_Tap"},
+        {std::make_shared<Twist>(Vector3{}, RotationType::ClockWise), "Twist_ClockWise"},
+        {std::make_shared<Twist>(Vector3{}, RotationType::CounterClockWise), "Twist_CounterClockWise"},
+        {std::make_shared<Zoom>(Vector3{}, ZoomType::Out), "Zoom_Out"},
+        {std::make_shared<Circle>(Vector3{}, RotationType::CounterClockWise), "Circle_CounterClockWise"},
+        {std::make_shared<FingerTutor::Primitive::Point>(Vector3{}, Directions::Left, 0), "Point_Left"},
+        {std::make_shared<Wipe>(Vector3{}), "Wipe"},
+        {std::make_shared<Drag>(Vector3{}, Vector3{1, 0, 0}, 1.0f), "Tap_Down_Idle"},
+        {std::make_shared<TapNHold>(Vector3{}, 2.0f), "Tap_Down"},
+    };
+    for (const Case& c : cases) {
+        FingerTutorial chain(c.gesture);
+        chain.Play();
+        EXPECT_EQ(chain.GetFinger()->skeleton->State().GetCurrent(0).AnimationName(), c.clip);
+        chain.Stop();
+    }
+    // The clip set answers the list's name of the counter-clockwise twist too.
+    FingerTutorial chain(std::make_shared<Tap>(Vector3{}, false));
+    EXPECT_NO_THROW(
+        chain.GetFinger()->SetAnimation(FingerAnimations::Twist_AntiClockWise, FingerAnimations::None, true));
+}
+
+TEST_F(GestureClipsTest, EndlessHoldLastsAThousandSecondsAStep) {
+    auto hold = std::make_shared<TapNHold>(Vector3{}, -1.0f);
+    FingerTutorial chain(hold);
+    chain.Play();
+    EXPECT_FLOAT_EQ(hold->Timing().Duration(false), FingerUtils::INFINITY_LENGTH);
+}
+
+TEST_F(GestureClipsTest, EndlessDragAndDropPressesMovesReleasesAndStartsOver) {
+    auto dnd = std::make_shared<DragNDrop>(Vector3{0, 0, 0}, Vector3{2, 0, 0}, 1.0f);
+    dnd->SetLoops(-1);
+    FingerTutorial chain(dnd);
+    chain.Play();
+    auto finger = chain.GetFinger();
+    auto clip = [&] { return finger->skeleton->State().GetCurrent(0).AnimationName(); };
+    EXPECT_EQ(clip(), "Tap_Down");
+    const float press = FingerUtils::TAP_DOWN_ANIM_LENGTH;
+    RunFor(press + 0.5f);
+    EXPECT_GT(finger->SelfTransform().Position().x, 0.3f) << "moving along the path";
+    RunFor(0.6f);
+    EXPECT_EQ(clip(), "Tap_Up");
+    EXPECT_NEAR(finger->SelfTransform().Position().x, 2, 1e-3);
+    RunFor(press);
+    EXPECT_LT(finger->SelfTransform().Position().x, 0.2f) << "back to the first point";
+    EXPECT_EQ(clip(), "Tap_Down");
+    chain.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GestureClipsTest, DemoChainMovesOnWithAClick) {
+    auto a = engine::SceneObject::Create("A");
+    auto b = engine::SceneObject::Create("B");
+    b->GetTransform().SetPosition({2, 0, 0});
+    auto holder = engine::SceneObject::Create("Demo");
+    holder->SetActive(false);
+    auto demo = holder->AddComponent<EXAMPLE>();
+    demo->array = {engine::Ref<engine::Transform>(&a->GetTransform()),
+                   engine::Ref<engine::Transform>(&b->GetTransform())};
+    demo->array2 = {engine::Ref<engine::Transform>(&b->GetTransform())};
+    holder->SetActive(true);
+    ASSERT_TRUE(demo->finger);
+    auto clip = [&] { return demo->finger->GetFinger()->skeleton->State().GetCurrent(0).AnimationName(); };
+    StepFrames(3);
+    EXPECT_EQ(clip(), "Circle_ClockWise");
+    test::Input::Tap({100, 100});
+    StepFrames(3);
+    EXPECT_NE(clip(), "Circle_ClockWise");
+    EXPECT_TRUE(demo->finger->GetFinger()->GetSceneObject().ActiveSelf());
 }
 
 }  // namespace
