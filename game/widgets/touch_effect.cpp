@@ -27,16 +27,28 @@ ENGINE_STATIC_RESET([] {
 ENGINE_STARTUP(BeforeFirstScene, "TouchDetection", &TouchDetection::Init);
 }  // namespace
 
-void TouchDetection::Init() {
+namespace {
+// Objects made before any scene exists would open a scene of their own, so
+// the holder and the effect are made as the first scene arrives.
+void MakeObjects(engine::Scene, engine::LoadMode) {
+    engine::SceneManager::SceneLoaded().Remove(engine::Action<engine::Scene, engine::LoadMode>(&MakeObjects));
     auto holder = engine::SceneObject::Create("[TouchDetection]");
     holder->AddComponent<TouchDetection>();
     engine::SceneManager::KeepAcrossLoads(*holder);
-    m_TouchParticlePrefab = engine::Resources::Load<engine::ParticleSystem>("TouchParticle");
     auto tpl = engine::Resources::Load<engine::Template>("TouchParticle");
-    if (!m_TouchParticlePrefab || !tpl) return;
+    if (!TouchDetection::m_TouchParticlePrefab || !tpl) return;
     // From the template: a copy of the prototype's own object would stay inactive.
-    m_TouchParticle = engine::Instantiate(*tpl)->GetComponent<engine::ParticleSystem>();
-    if (m_TouchParticle) engine::SceneManager::KeepAcrossLoads(m_TouchParticle->GetSceneObject());
+    TouchDetection::m_TouchParticle = engine::Instantiate(*tpl)->GetComponent<engine::ParticleSystem>();
+    if (TouchDetection::m_TouchParticle)
+        engine::SceneManager::KeepAcrossLoads(TouchDetection::m_TouchParticle->GetSceneObject());
+}
+}  // namespace
+
+void TouchDetection::Init() {
+    m_TouchParticlePrefab = engine::Resources::Load<engine::ParticleSystem>("TouchParticle");
+    const engine::Action<engine::Scene, engine::LoadMode> make(&MakeObjects);
+    engine::SceneManager::SceneLoaded().Remove(make);
+    engine::SceneManager::SceneLoaded().Add(make);
 }
 
 void TouchDetection::Update() {
