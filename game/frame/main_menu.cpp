@@ -9,6 +9,7 @@
 #include "engine/data/field_visitor.h"
 #include "engine/events/scene_event.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/tween/tween.h"
 #include "framework/audio/audio_controller_base.h"
@@ -73,18 +74,32 @@ void MainMenuController::Start() {
     });
 }
 
+namespace {
+
+void StartNextTrack() {
+    // A track asked for while a scene change darkens the screen would be refused and skipped;
+    // the start scene hands over at the end of its first frame.
+    using Zell::SceneManagement::SceneLoaderBase;
+    if (SceneLoaderBase::IsLoadingLevel() || engine::SceneManager::ActiveScene().Name() == SceneLoaderBase::zero_scene) {
+        engine::tween::DelayedCall(0, &StartNextTrack);
+        return;
+    }
+    auto& queue = MusicController::_backSounds;
+    if (queue.empty()) return;
+    MusicController::newSound = queue.front();
+    queue.pop_front();
+    // A missing clip gives a finished handle, whose stop callback runs next frame.
+    auto sound = Zell::Audio::AudioControllerBase::PlayMusic(MusicController::newSound, 1, false);
+    if (sound) sound->OnStop([] { MusicController::InitMusic(); });
+    queue.push_back(MusicController::newSound);
+}
+
+}  // namespace
+
 void MusicController::InitMusic() {
     if (_backSounds.empty()) {
         const std::vector<std::string> names = {"Star1", "Star2", "Star3", "Star4", "Star5"};
         for (const auto& name : Sequences::EnumerableExtensions::Randomize(names)) _backSounds.push_back(name);
     }
-    engine::tween::DelayedCall(0, [] {
-        if (_backSounds.empty()) return;
-        newSound = _backSounds.front();
-        _backSounds.pop_front();
-        // A missing clip gives a finished handle, whose stop callback runs next frame.
-        auto sound = Zell::Audio::AudioControllerBase::PlayMusic(newSound, 1, false);
-        if (sound) sound->OnStop([] { InitMusic(); });
-        _backSounds.push_back(newSound);
-    });
+    engine::tween::DelayedCall(0, &StartNextTrack);
 }
