@@ -21,6 +21,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/resources/resources.h"
 
 namespace DrawAndErase {
 
@@ -318,11 +319,28 @@ void ControllerMask::SetUp(engine::SceneObject& sprite, CameraMask& mask) {
         .SetPointerOffset(m_Offset);
 }
 
+// Scene data names no materials or textures of its own: the built-in masked
+// and brush shaders, the shipped brush picture and a square mask stand in.
+void ControllerMask::FillDefaults() {
+    if (!spriteMaterial)
+        spriteMaterial = engine::Ref<engine::Material>(
+            std::make_shared<engine::Material>(std::string(engine::shaders::kSpritesMasked)));
+    if (!eraseMaterial) {
+        eraseMaterial = engine::Ref<engine::Material>(
+            std::make_shared<engine::Material>(std::string(engine::shaders::kSpritesBrush)));
+        auto brush = engine::Resources::Load<engine::Texture2D>("Sprites/Brush");
+        eraseMaterial->SetMainTexture(brush ? brush : engine::Texture2D::WhiteTexture());
+    }
+    if (!renderTexture)
+        renderTexture = engine::Ref<engine::RenderTexture>(std::make_shared<engine::RenderTexture>(256, 256, 0));
+}
+
 void ControllerMask::EnableAction() {
-    if (!cameraMask || !spriteMaterial || !renderTexture) {
-        engine::Log::Error("ControllerMask: the template mask, sprite material and render texture are needed");
+    if (!cameraMask) {
+        engine::Log::Error("ControllerMask: no template mask to copy");
         return;
     }
+    FillDefaults();
     CreateMasks();
     for (std::size_t i = 0; i < sprites.size() && i < cameraMasks.size(); ++i)
         if (sprites[i] && cameraMasks[i]) SetUp(*sprites[i], *cameraMasks[i]);

@@ -111,6 +111,7 @@ public:
     std::vector<engine::Ref<CameraMask>> cameraMasks;
 
 private:
+    void FillDefaults();
     void CreateMasks();
     void SetUp(engine::SceneObject& sprite, CameraMask& mask);
     void OnMaskComplete(engine::Ref<CameraMask> mask);

@@ -145,3 +145,21 @@ TEST_F(MaskSetTest, EnablingAgainSubscribesOncePerMaskAndRestartsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaskSetTest, WithoutMaterialsOrTextureTheBuiltInShadersStandIn) {
+    controller->spriteMaterial = {};
+    controller->eraseMaterial = {};
+    controller->renderTexture = {};
+    auto page = AddSprite("Page", {0, 0, 0});
+    controller->EnableAction();
+    EXPECT_EQ(page->GetComponent<engine::SpriteRenderer>()->SharedMaterial()->Shader(), "Sprites/Masked");
+    auto& mask = *controller->cameraMasks[0];
+    EXPECT_EQ(mask.renderTexture->Width(), 256);
+    Hold({0, 0});
+    Step();
+    EXPECT_GT(Painted(mask), 0);
+}
+
+}  // namespace
