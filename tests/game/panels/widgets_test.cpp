@@ -98,27 +98,29 @@ TEST_F(WidgetsTest, BurstsBeyondThePoolFlyWhatIsIdle) {
 }
 
 TEST_F(WidgetsTest, TappedParticleRaisesOneEventAndVanishes) {
-    auto burst = Burst();
+    auto holder = SceneObject::Create("Burst");
+    holder->SetActive(false);
+    auto burst = holder->AddComponent<CustomParticleSystem>();
+    burst->m_Particles = {engine::Resources::Load<Particles>("Particles/StarParticle")};
+    burst->m_CountParticles = 1;
+    holder->SetActive(true);
     Step();
     int taps = 0;
     int key = 0;
     EventAggregator::AddListener<EventsContainer::OnTapPatricles>(
         &key, [&](const EventsContainer::OnTapPatricles&) { ++taps; });
-    burst->m_MinimumAngle = burst->m_MaximumAngle = 90;
     burst->Play();
     RunFor(0.3f);
     auto p = burst->m_ActiveParticles[0].front();
     Vector3 at = p->GetTransform().Position();
-    ASSERT_TRUE(test::Input::TapWorld({at.x, at.y + 0.05f}));
-    StepFrames(2);
-    EXPECT_GE(taps, 1);
-    RunFor(0.2f);
-    const int afterTap = taps;
-    EXPECT_LE(afterTap, 20);
-    EXPECT_FALSE(p->GetSceneObject().ActiveSelf());
-    EXPECT_EQ(Count(burst->m_ActiveParticles), 20u) << "its slot comes back with its burst";
+    ASSERT_TRUE(test::Input::TapWorld({at.x, at.y}));
+    StepFrames(3);
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(p->GetSceneObject().ActiveSelf()) << "vanishes at once";
+    EXPECT_EQ(Count(burst->m_ActiveParticles), 1u) << "its slot comes back with its burst";
     RunFor(1.2f);
-    EXPECT_EQ(Count(burst->m_ParticlesPool), 40u);
+    EXPECT_EQ(Count(burst->m_ParticlesPool), 2u);
+    EXPECT_EQ(taps, 1);
     EventAggregator::RemoveListener<EventsContainer::OnTapPatricles>(&key);
 }
 
