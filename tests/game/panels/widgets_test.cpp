@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/instantiate.h"
@@ -15,7 +16,9 @@
 #include "engine/resources/assets.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "framework/localization/localization_storage.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
@@ -168,6 +171,30 @@ TEST_F(WidgetsTest, TouchOnTheWorldPlaysTheEffectThereAndNotOverTheInterface) {
     EXPECT_EQ(TouchDetection::m_TouchParticle->GetTransform().Position().z, 0);
     EXPECT_TRUE(TouchDetection::m_TouchParticle->IsPlaying());
     EXPECT_TRUE(TouchDetection::m_TouchParticle->GetSceneObject().ActiveInHierarchy());
+
+    // Over the interface: no effect.
+    TouchDetection::m_TouchParticle->Stop();
+    TouchDetection::m_TouchParticle->Clear();
+    StepFrames(2);
+    auto canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    auto c = canvas->AddComponent<engine::ui::Canvas>();
+    canvas->AddComponent<engine::ui::GraphicHitTest>();
+    engine::ui::CanvasSpace::Update(*c);
+    auto panel = SceneObject::Create("Panel");
+    auto rt = panel->AddComponent<engine::RectTransform>();
+    rt->SetParent(&canvas->GetTransform(), false);
+    rt->SetAnchorMin({0.5f, 0.5f});
+    rt->SetAnchorMax({0.5f, 0.5f});
+    rt->SetSizeDelta({1280, 720});
+    rt->SetPosition({640, 360, 0});
+    panel->AddComponent<engine::ui::Image>();
+    StepFrames(2);
+    ASSERT_TRUE(test::Input::TapWorld({-2, -1}));
+    StepFrames(2);
+    EXPECT_NEAR(TouchDetection::m_TouchParticle->GetTransform().Position().x, 2, 1e-3);
+    EXPECT_FALSE(TouchDetection::m_TouchParticle->IsPlaying());
+
     engine::SceneManager::LoadScene("Next");
     StepFrames(2);
     EXPECT_TRUE(TouchDetection::m_TouchParticle) << "kept across scenes";
