@@ -174,6 +174,19 @@ TEST_F(EndPanelsTest, CongratulationsAppearAfterTheDelayAndCheerAgainEverySecond
     s.AnimationEventHandler->EventHandler("JoyFaceComplete");
     EXPECT_FALSE(s.TibbyAnimator->GetBool("JoyFace"));
     EXPECT_EQ(s.JoyCounter, 0);
+
+    // The rate-me dialogue hides the body and keeps a later jingle silent.
+    RateMeButton::OnRateMeButtonPress().Invoke();
+    EXPECT_FALSE(s.Panel->ActiveSelf());
+    EXPECT_TRUE(s.FadeScreen->GetSceneObject().ActiveSelf());
+    s.TibbyAnimator->SetBool("Face", false);
+    RateMeSeam::OnCloseDialogue().Invoke();
+    EXPECT_TRUE(s.Panel->ActiveSelf());
+    EXPECT_TRUE(s.TibbyAnimator->GetBool("Face"));
+    RunFor(1);
+    CongratulationsPanel::Show(0);
+    RunFor(0.6f);
+    EXPECT_EQ(Playing("final jingle"), 0);
 }
 
 }  // namespace
