@@ -322,9 +322,11 @@ void ControllerMask::SetUp(engine::SceneObject& sprite, CameraMask& mask) {
 // Scene data names no materials or textures of its own: the built-in masked
 // and brush shaders, the shipped brush picture and a square mask stand in.
 void ControllerMask::FillDefaults() {
-    if (!spriteMaterial)
+    if (!spriteMaterial) {
         spriteMaterial = engine::Ref<engine::Material>(
             std::make_shared<engine::Material>(std::string(engine::shaders::kSpritesMasked)));
+        spriteMaterial->SetFloat("_Mode", spriteTarget == SpriteTarget::Erase ? 1.0f : 0.0f);
+    }
     if (!eraseMaterial) {
         eraseMaterial = engine::Ref<engine::Material>(
             std::make_shared<engine::Material>(std::string(engine::shaders::kSpritesBrush)));

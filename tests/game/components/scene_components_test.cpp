@@ -1,15 +1,18 @@
 // Small scene components: pointer events, the self-pressing button, the
-// attention pulse, objects hidden until a key is saved, the developer scene.
+// attention pulse, objects hidden until a key is saved, the photo flash,
+// the developer scene.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/audio/source.h"
 #include "engine/core/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics2d/collider.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/dropdown.h"
@@ -189,6 +192,34 @@ TEST_F(ComponentsTest, DeveloperSceneDropdownFiltersButtonsByCharacter) {
     engine::Store().SetInt("Coins", 5);
     controller->ClearAllSavedKeys();
     EXPECT_FALSE(engine::Store().HasKey("Coins"));
+}
+
+}  // namespace
+
+namespace {
+
+class PhotoTest : public ComponentsTest {
+protected:
+    void SetUp() override {
+        clips = {"polaroid"};
+        ComponentsTest::SetUp();
+    }
+};
+
+TEST_F(PhotoTest, FlashSoundsAndFadesFromOpaqueWhite) {
+    auto o = SceneObject::Create("Flash");
+    auto r = o->AddComponent<engine::SpriteRenderer>();
+    r->SetColor({1, 1, 1, 0});
+    auto flash = o->AddComponent<PhotoEffect>();
+    flash->m_SpriteRenderer = r;
+    flash->Play(0.3f);
+    EXPECT_FLOAT_EQ(r->Color().a, 1);
+    int polaroid = 0;
+    for (auto* s : engine::audio::Source::AllEnabled())
+        polaroid += s->IsPlaying() && s->Clip() && s->Clip()->Name() == "polaroid";
+    EXPECT_EQ(polaroid, 1);
+    RunFor(0.35f);
+    EXPECT_FLOAT_EQ(r->Color().a, 0);
 }
 
 }  // namespace

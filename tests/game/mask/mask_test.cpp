@@ -149,12 +149,15 @@ TEST_F(MaskSetTest, EnablingAgainSubscribesOncePerMaskAndRestartsEmpty) {
 namespace {
 
 TEST_F(MaskSetTest, WithoutMaterialsOrTextureTheBuiltInShadersStandIn) {
+    controller->spriteTarget = SpriteTarget::Erase;
     controller->spriteMaterial = {};
     controller->eraseMaterial = {};
     controller->renderTexture = {};
     auto page = AddSprite("Page", {0, 0, 0});
     controller->EnableAction();
-    EXPECT_EQ(page->GetComponent<engine::SpriteRenderer>()->SharedMaterial()->Shader(), "Sprites/Masked");
+    auto material = page->GetComponent<engine::SpriteRenderer>()->SharedMaterial();
+    EXPECT_EQ(material->Shader(), "Sprites/Masked");
+    EXPECT_EQ(material->GetFloat("_Mode"), 1) << "an erasing set hides what is rubbed";
     auto& mask = *controller->cameraMasks[0];
     EXPECT_EQ(mask.renderTexture->Width(), 256);
     Hold({0, 0});
