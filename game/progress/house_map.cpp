@@ -1,0 +1,192 @@
+#include "game/progress/house_map.h"
+
+#include "engine/anim/animator.h"
+#include "engine/base/log.h"
+#include "engine/base/static_reset.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/data/field_visitor.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/store/key_value_store.h"
+#include "engine/tween/shortcuts.h"
+#include "framework/scenes/scene_loader.h"
+#include "game/frame/data_manager.h"
+#include "game/frame/event_aggregator.h"
+#include "game/frame/events_container.h"
+
+ENGINE_COMPONENT(MapCharacter, "MapCharacter");
+ENGINE_COMPONENT(WindowInHouse, "WindowInHouse");
+ENGINE_COMPONENT(HouseOnMap, "HouseOnMap");
+ENGINE_COMPONENT(CharacterButtonController, "CharacterButtonController");
+ENGINE_METHOD(CharacterButtonController, SetInteractable);
+ENGINE_METHOD(CharacterButtonController, SetPauseAnimation);
+ENGINE_METHOD(CharacterButtonController, ReloadButtons);
+ENGINE_METHOD(HouseOnMap, Activate);
+
+Enums::Characters MapCharacter::m_LastClickedCharacter = Enums::Characters::None;
+ENGINE_STATIC_RESET([] { MapCharacter::m_LastClickedCharacter = Enums::Characters::None; });
+
+using Game::Scripts::DataManager::DataManager;
+
+// ---- member button ----
+
+void MapCharacter::Fields(engine::FieldVisitor& v) {
+    ActionItemBase::Fields(v);
+    v("m_Character", m_Character);
+    v("m_MainQuest", m_MainQuest);
+    v("m_SleepQuest", m_SleepQuest);
+    v("m_Face", m_Face);
+    v("m_AwakeFace", m_AwakeFace);
+    v("m_DreamFace", m_DreamFace);
+    v("m_Zzz", m_Zzz);
+    v("m_Handler", m_Handler);
+}
+
+void MapCharacter::Awake() {
+    if (m_Handler) m_StartHandlerScaleX = m_Handler->LocalScale().x;
+}
+
+void MapCharacter::OnEnable() {
+    UpdateData();
+}
+
+void MapCharacter::UpdateData() {
+    m_Mission = DataManager::GetCharacterState(m_Character);
+    const bool awake = m_Mission == Enums::CharacterMission::Default;
+    if (m_Face) {
+        const auto& face = awake ? m_AwakeFace : m_DreamFace;
+        if (face) m_Face->SetSprite(face);
+    }
+    if (m_Zzz) m_Zzz->SetActive(!awake);
+}
+
+Zell::Scenes MapCharacter::GetActiveScene() {
+    UpdateData();
+    return m_Mission == Enums::CharacterMission::Default ? m_MainQuest : m_SleepQuest;
+}
+
+Enums::CharacterMission MapCharacter::GetTypeMission() {
+    UpdateData();
+    return m_Mission;
+}
+
+void MapCharacter::Action() {
+    EventAggregator::Invoke<EventsContainer::OnTapButtonCharacter>();
+    const float x = m_StartHandlerScaleX;
+    engine::Ref<MapCharacter> self(this);
+    auto done = [self] {
+        if (!self) return;
+        Zell::SceneLoader::SwitchToScene(self->GetActiveScene(), -1);
+        m_LastClickedCharacter = self->m_Character;
+    };
+    if (!m_Handler) {
+        done();
+        return;
+    }
+    m_Punch = engine::tween::PunchScale(*m_Handler, {0.3f * x, -0.3f * x, 0}, 0.3f, 1, 1).OnComplete(done);
+}
+
+// ---- houses and windows ----
+
+void WindowInHouse::Fields(engine::FieldVisitor& v) {
+    v("m_Window", m_Window);
+    v("m_LightOnWindow", m_LightOnWindow);
+    v("m_Character", m_Character);
+    v("m_Animator", m_Animator);
+}
+
+void WindowInHouse::OnEnable() {
+    if (!m_Character || !m_Window) return;
+    m_Character->UpdateData();
+    const bool awake = m_Character->m_Mission == Enums::CharacterMission::Default;
+    m_Window->SetSprite(awake ? m_LightOnWindow : engine::Ref<engine::Sprite>());
+}
+
+void WindowInHouse::SetActive(bool value) {
+    if (m_Animator) m_Animator->SetBool("Active", value);
+}
+
+void WindowInHouse::SetPause(bool value) {
+    if (m_Animator) m_Animator->SetBool("Pause", value);
+}
+
+void WindowInHouse::Blink() {
+    if (m_Animator) m_Animator->SetTrigger("Blink");
+}
+
+void HouseOnMap::Fields(engine::FieldVisitor& v) {
+    ActionItemBase::Fields(v);
+    v("m_WindowsInHouse", m_WindowsInHouse);
+    v("m_Active", m_Active);
+}
+
+void HouseOnMap::Activate() {
+    m_Active = true;
+    for (auto& w : m_WindowsInHouse)
+        if (w) w->SetActive(true);
+}
+
+void HouseOnMap::Action() {
+    m_Active = !m_Active;
+    for (auto& w : m_WindowsInHouse)
+        if (w) w->SetActive(m_Active);
+}
+
+void HouseOnMap::SetPause(bool value) {
+    for (auto& w : m_WindowsInHouse)
+        if (w) w->SetPause(value);
+}
+
+// ---- controller ----
+
+void CharacterButtonController::Fields(engine::FieldVisitor& v) {
+    v("m_Characters", m_Characters);
+    v("m_HousesOnMap", m_HousesOnMap);
+    v("m_InteractableOnStart", m_InteractableOnStart);
+}
+
+void CharacterButtonController::OnEnable() {
+    EventAggregator::AddListener<EventsContainer::OnTapButtonCharacter>(
+        this, [this](const EventsContainer::OnTapButtonCharacter&) { SetInteractable(false); });
+}
+
+void CharacterButtonController::OnDisable() {
+    EventAggregator::RemoveListener<EventsContainer::OnTapButtonCharacter>(this);
+    m_HousesCall.Kill();
+}
+
+void CharacterButtonController::Start() {
+    if (m_InteractableOnStart) SetInteractable(true);
+}
+
+void CharacterButtonController::SetInteractable(bool value) {
+    for (auto& c : m_Characters)
+        if (c) c->SetClick(value);
+    if (value && !engine::Store().HasKey("TibbyQuestCompleted")) {
+        engine::Log::Info("LastClickedCharacter Characters.None");
+        for (auto& c : m_Characters)
+            if (c && c->Character() != Enums::Characters::TibbyStar) c->SetClick(false);
+    }
+    m_HousesCall.Kill();
+    engine::Ref<CharacterButtonController> self(this);
+    m_HousesCall = engine::tween::DelayedCall(0.5f, [self] {
+        if (!self) return;
+        for (auto& h : self->m_HousesOnMap)
+            if (h) h->Activate();
+    });
+}
+
+void CharacterButtonController::SetPauseAnimation(bool pause) {
+    for (auto& h : m_HousesOnMap)
+        if (h) h->SetPause(pause);
+}
+
+void CharacterButtonController::ReloadButtons() {
+    for (auto& c : m_Characters) {
+        if (!c) continue;
+        c->GetSceneObject().SetActive(false);
+        c->GetSceneObject().SetActive(true);
+    }
+}
