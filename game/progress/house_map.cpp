@@ -1,5 +1,7 @@
 #include "game/progress/house_map.h"
 
+#include <algorithm>
+
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
@@ -10,16 +12,25 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
+#include "engine/render/renderer.h"
 #include "engine/tween/shortcuts.h"
+#include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
+#include "game/tutorials/finger.h"
+#include "game/tutorials/finger_tutorial.h"
+#include "game/tutorials/gestures.h"
 
 ENGINE_COMPONENT(MapCharacter, "MapCharacter");
 ENGINE_COMPONENT(WindowInHouse, "WindowInHouse");
 ENGINE_COMPONENT(HouseOnMap, "HouseOnMap");
 ENGINE_COMPONENT(CharacterButtonController, "CharacterButtonController");
+ENGINE_COMPONENT(VoiceInMap, "VoiceInMap");
+ENGINE_METHOD(VoiceInMap, EnableVoice);
+ENGINE_METHOD(VoiceInMap, VoiceHelpPause);
+ENGINE_METHOD(VoiceInMap, VoiceHelpPlay);
 ENGINE_METHOD(CharacterButtonController, SetInteractable);
 ENGINE_METHOD(CharacterButtonController, SetPauseAnimation);
 ENGINE_METHOD(CharacterButtonController, ReloadButtons);
@@ -139,10 +150,80 @@ void HouseOnMap::SetPause(bool value) {
         if (w) w->SetPause(value);
 }
 
+// ---- voice ----
+
+void VoiceInMap::Fields(engine::FieldVisitor& v) {
+    v("_timeForFirstHelp", _timeForFirstHelp);
+    v("m_TimeToHelp", m_TimeToHelp);
+}
+
+void VoiceInMap::EnableVoice() {
+    m_Voice.Kill();
+    engine::Ref<VoiceInMap> self(this);
+    m_Voice = engine::tween::DelayedCall(0.1f, [self] {
+        if (!self || !self->IsActiveAndEnabled()) return;
+        self->m_PlayingSound = Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-1", 1, false);
+        if (!self->m_PlayingSound) {
+            self->ActivateVoiceHelp();
+            return;
+        }
+        // Also raised when the greeting is cut by the scene's end; the check keeps it quiet then.
+        self->m_PlayingSound->OnStop([self] {
+            if (self && self->IsActiveAndEnabled()) self->ActivateVoiceHelp();
+        });
+    });
+}
+
+bool VoiceInMap::HelpLinePlaying() const {
+    return !m_HelpLine.IsNone() && m_HelpLine.IsRunning();
+}
+
+void VoiceInMap::ActivateVoiceHelp() {
+    if (!m_IsReadyActivateVoiceHelp || HelpLinePlaying()) return;
+    m_HelperCall.Kill();
+    engine::Ref<VoiceInMap> self(this);
+    m_HelperCall = engine::tween::DelayedCall(_isFirstHelp ? _timeForFirstHelp : m_TimeToHelp, [self] {
+        if (self) self->OnVoiceHelperStart.Invoke();
+    });
+    m_HelpLine = StartCoroutine(HelpLine());
+    _isFirstHelp = false;
+}
+
+engine::Routine VoiceInMap::HelpLine() {
+    for (;;) {
+        co_yield engine::WaitForSeconds{m_TimeToHelp};
+        m_VoiceHelp = Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-3", 1, false);
+        while (m_VoiceHelp && m_VoiceHelp->IsPlaying()) co_yield engine::NextFrame;
+    }
+}
+
+void VoiceInMap::VoiceHelpPause() {
+    m_IsReadyActivateVoiceHelp = false;
+    if (!m_HelpLine.IsNone()) StopCoroutine(m_HelpLine);
+    m_HelpLine = {};
+    m_HelperCall.Kill();
+    if (m_VoiceHelp) m_VoiceHelp->Stop();
+}
+
+void VoiceInMap::VoiceHelpPlay() {
+    m_IsReadyActivateVoiceHelp = true;
+    ActivateVoiceHelp();
+}
+
+void VoiceInMap::OnDisable() {
+    m_Voice.Kill();
+    m_HelperCall.Kill();
+    if (!m_HelpLine.IsNone()) StopCoroutine(m_HelpLine);
+    m_HelpLine = {};
+    if (m_PlayingSound) m_PlayingSound->Stop();
+    if (m_VoiceHelp) m_VoiceHelp->Stop();
+}
+
 // ---- controller ----
 
 void CharacterButtonController::Fields(engine::FieldVisitor& v) {
     v("m_Characters", m_Characters);
+    v("m_VoiceInMap", m_VoiceInMap);
     v("m_HousesOnMap", m_HousesOnMap);
     v("m_InteractableOnStart", m_InteractableOnStart);
 }
@@ -150,15 +231,60 @@ void CharacterButtonController::Fields(engine::FieldVisitor& v) {
 void CharacterButtonController::OnEnable() {
     EventAggregator::AddListener<EventsContainer::OnTapButtonCharacter>(
         this, [this](const EventsContainer::OnTapButtonCharacter&) { SetInteractable(false); });
+    // Removed in OnDisable, so the plain pointer never outlives the controller.
+    m_HintListener = engine::Action<>([this] { VoiceInMap_OnVoiceHelperStart(); });
+    if (m_VoiceInMap) m_VoiceInMap->OnVoiceHelperStart.Add(m_HintListener);
 }
 
 void CharacterButtonController::OnDisable() {
     EventAggregator::RemoveListener<EventsContainer::OnTapButtonCharacter>(this);
+    if (m_VoiceInMap) m_VoiceInMap->OnVoiceHelperStart.Remove(m_HintListener);
     m_HousesCall.Kill();
 }
 
+void CharacterButtonController::OnDestroy() {
+    if (m_TutorialFinger) m_TutorialFinger->Stop();
+    m_TutorialFinger.reset();
+}
+
 void CharacterButtonController::Start() {
-    if (m_InteractableOnStart) SetInteractable(true);
+    if (!m_InteractableOnStart) return;
+    SetInteractable(true);
+    if (m_VoiceInMap) m_VoiceInMap->EnableVoice();
+}
+
+void CharacterButtonController::VoiceInMap_OnVoiceHelperStart() {
+    if (m_TutorialFinger) return;
+    engine::Ref<MapCharacter> chosen;
+    if (!engine::Store().HasKey("TibbyQuestCompleted")) {
+        for (auto& c : m_Characters)
+            if (c && c->Character() == Enums::Characters::TibbyStar) {
+                chosen = c;
+                break;
+            }
+    } else {
+        for (auto& c : Zell_Tutorials::FingerUtils::Shuffle(m_Characters)) {
+            if (!c) continue;
+            const auto who = c->Character();
+            if (who == MapCharacter::LastClickedCharacter() || who == Enums::Characters::Grandma ||
+                who == Enums::Characters::Grandpa)
+                continue;
+            chosen = c;
+            break;
+        }
+    }
+    if (!chosen) return;
+    auto tap = std::make_shared<Zell_Tutorials::Tap>(chosen->GetTransform().Position() - m_FingerOffset, false);
+    tap->SetLoops(-1, engine::tween::LoopType::Restart);
+    m_TutorialFinger = std::make_shared<Zell_Tutorials::FingerTutorial>(tap);
+    if (auto finger = m_TutorialFinger->GetFinger()) {
+        if (auto renderer = finger->GetSelfMeshRenderer()) {
+            renderer->SetSortingLayerName("Default");
+            renderer->SetSortingOrder(200);
+        }
+        finger->SelfTransform().SetLocalScale({1.3f, 1.3f, 1.3f});
+    }
+    m_TutorialFinger->Play();
 }
 
 void CharacterButtonController::SetInteractable(bool value) {

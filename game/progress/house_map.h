@@ -2,14 +2,23 @@
 // The house map: one button per family member that opens its day quest while
 // it is awake and its sleep scene while it rests. Until Tibby Star's first
 // quest is done only her button reacts, so a first-time child cannot get lost.
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/events/action.h"
+#include "engine/routine/routine.h"
+#include "engine/routine/routine_handle.h"
 #include "engine/math/vector.h"
 #include "engine/tween/tween.h"
+#include "framework/audio/playing_sound.h"
 #include "framework/scenes/scenes.h"
 #include "game/frame/family.h"
 #include "game/frame/items.h"
+
+namespace Zell_Tutorials {
+class FingerTutorial;
+}
 
 namespace engine {
 class Sprite;
@@ -79,9 +88,40 @@ public:
     bool m_Active = false;
 };
 
+// The greeting, then a looping hint line with silence before each playing;
+// the hint finger is due a few seconds after the hint line starts.
+class VoiceInMap : public engine::Behaviour {
+public:
+    void EnableVoice();
+    void ActivateVoiceHelp();
+    void VoiceHelpPause();
+    void VoiceHelpPlay();
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnDisable() override;
+
+    float _timeForFirstHelp = 3;
+    float m_TimeToHelp = 7;
+    Zell::Audio::PlayingSoundPtr m_PlayingSound;
+    engine::tween::Tween m_Voice;
+    bool m_IsReadyActivateVoiceHelp = true;
+    Zell::Audio::PlayingSoundPtr m_VoiceHelp;
+    bool _isFirstHelp = true;
+    engine::Event<> OnVoiceHelperStart;
+
+private:
+    engine::Routine HelpLine();
+    bool HelpLinePlaying() const;
+
+    engine::tween::Tween m_HelperCall;
+    engine::RoutineHandle m_HelpLine;
+};
+
 class CharacterButtonController : public engine::Behaviour {
 public:
     void SetInteractable(bool value);
+    // Shows the hint finger once per scene, never on the grandparents or the member played last.
+    void VoiceInMap_OnVoiceHelperStart();
     void SetPauseAnimation(bool pause);
     // Each button refreshes its state, face and sleep sign.
     void ReloadButtons();
@@ -89,14 +129,19 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Start() override;
 
     std::vector<engine::Ref<MapCharacter>> m_Characters;
+    engine::Ref<VoiceInMap> m_VoiceInMap;
     std::vector<engine::Ref<HouseOnMap>> m_HousesOnMap;
+    std::shared_ptr<Zell_Tutorials::FingerTutorial> m_TutorialFinger;
+    const engine::Vector3 m_FingerOffset{0, 0.2f, 0};
     // The map is usable once the scene starts; a scene whose opening is
     // guided by another control turns this off and sends SetInteractable itself.
     bool m_InteractableOnStart = false;
 
 private:
     engine::tween::Tween m_HousesCall;
+    engine::Action<> m_HintListener;
 };

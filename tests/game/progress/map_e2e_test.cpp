@@ -3,6 +3,8 @@
 // while resting, one scene per burst of taps, the coin label and the way back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
 #include "game/progress/house_map.h"
+#include "game/tutorials/finger.h"
+#include "game/tutorials/finger_tutorial.h"
 #include "tests/support/input.h"
 #include "tests/support/shipped_game.h"
 
@@ -43,6 +47,21 @@ protected:
         if (!RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 1)) return "";
         RunUntil([] { return !SceneLoaderBase::IsLoadingLevel(); }, 5);
         return Active();
+    }
+    // The member whose button the hint finger points at, or "" before it shows.
+    std::string FingerOn() {
+        auto* controller = Find("/CharacterButtonController").GetComponent<CharacterButtonController>().Get();
+        if (!controller->m_TutorialFinger) return "";
+        auto finger = controller->m_TutorialFinger->GetFinger();
+        if (!finger) return "";
+        const engine::Vector3 at = finger->SelfTransform().Position();
+        std::string best;
+        float distance = 1e9f;
+        for (auto& member : controller->m_Characters) {
+            const float d = std::abs(member->GetTransform().Position().x - at.x);
+            if (d < distance) distance = d, best = member->GetSceneObject().Name();
+        }
+        return best;
     }
     void BackToMap() {
         Zell::SceneLoader::SwitchToScene(Zell::Scenes::Map);
@@ -123,6 +142,48 @@ TEST_F(MapTest, TheCoinLabelCountsToTheWalletAndTheBackControlOpensTheMenu) {
     EXPECT_EQ(text->GetText(), "10");
     test::Input::Tap({90, 720 - 90});
     ASSERT_TRUE(ReachScene("MainMenu", 5));
+}
+
+TEST_F(MapTest, TheGreetingThenTheHintLineBringsTheFingerToTibbyStarOnTheFirstRun) {
+    log().ExpectNoErrors();
+    EnterMap();
+    RunFor(4.5f);
+    EXPECT_EQ(FingerOn(), "") << "greeting of 2 s, then 3 s to the first hint";
+    ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 1.5f));
+    EXPECT_EQ(FingerOn(), "TibbyStar");
+}
+
+TEST_F(MapTest, LaterTheFingerAvoidsTheGrandparentsAndTheMemberPlayedLast) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    EnterMap();
+    ASSERT_EQ(AfterTap("Dad"), "FatherHallway");
+    std::set<std::string> pointed;
+    for (int visit = 0; visit < 12; ++visit) {
+        BackToMap();
+        ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 8)) << visit;
+        pointed.insert(FingerOn());
+    }
+    for (const char* never : {"Dad", "Grandma", "Grandpa"}) EXPECT_FALSE(pointed.count(never)) << never;
+    EXPECT_GE(pointed.size(), 2u) << "a shuffled choice among the others";
+}
+
+TEST_F(MapTest, APausedHintLineStartsAgainWithoutASecondFinger) {
+    EnterMap();
+    ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 8));
+    auto voice = Find("/VoiceInMap").GetComponent<VoiceInMap>();
+    auto* controller = Find("/CharacterButtonController").GetComponent<CharacterButtonController>().Get();
+    const auto* first = controller->m_TutorialFinger.get();
+    int hints = 0;
+    voice->OnVoiceHelperStart.Add([&hints] { ++hints; });
+    voice->VoiceHelpPause();
+    RunFor(10);
+    EXPECT_EQ(hints, 0);
+    voice->VoiceHelpPlay();
+    RunFor(6.9f);
+    EXPECT_EQ(hints, 0);
+    RunFor(0.2f);
+    EXPECT_EQ(hints, 1) << "7 s after the line starts again";
+    EXPECT_EQ(controller->m_TutorialFinger.get(), first);
 }
 
 }  // namespace
