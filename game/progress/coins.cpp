@@ -1,5 +1,6 @@
 #include "game/progress/coins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/static_reset.h"
@@ -7,18 +8,23 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
+#include "engine/math/random.h"
 #include "engine/render/particles.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/audio/audio_controller.h"
 #include "game/frame/data_manager.h"
+#include "game/frame/layer_controller.h"
 #include "game/widgets/small_widgets.h"
 
 ENGINE_COMPONENT(CoinsCounter, "CoinsCounter");
 ENGINE_COMPONENT(ConsumeCoinHandler, "ConsumeCoinHandler");
 ENGINE_COMPONENT(ConsumeCoinButton, "ConsumeCoinButton");
+ENGINE_COMPONENT(ItemDropAnimation, "ItemDropAnimation");
 ENGINE_METHOD(ConsumeCoinButton, ConsumeCoin);
 
 engine::Ref<CoinsCounter> CoinsCounter::Instance;
@@ -194,4 +200,61 @@ void ConsumeCoinButton::ConsumeCoin() {
         m_Flight = engine::tween::NewSequence();
         m_Flight.AppendInterval(0.8f).OnComplete(raise);
     }
+}
+
+// ---- coin burst ----
+
+void ItemDropAnimation::Fields(engine::FieldVisitor& v) {
+    v("m_Sprite", m_Sprite);
+    v("m_Radius", m_Radius);
+    v("m_SortingLayer", m_SortingLayer);
+    v("m_OrderInLayer", m_OrderInLayer);
+    v("m_TargetScale", m_TargetScale);
+}
+
+void ItemDropAnimation::DropItems(engine::Vector3 spawnPosition, int number, engine::Transform& target) {
+    while (static_cast<int>(m_ItemsPool.size()) < number) {
+        auto item = engine::SceneObject::Create("Item");
+        item->AddComponent<engine::SpriteRenderer>()->SetSprite(m_Sprite);
+        LayerController::SetOrderInLayer(*item, m_OrderInLayer, LayerController::LayerDirection::Min);
+        LayerController::SetSortingLayerName(*item, m_SortingLayer);
+        m_ItemsPool.push_back(item);
+    }
+    m_Sequence = engine::tween::NewSequence();
+    engine::Ref<engine::Transform> aim(&target);
+    bool first = true;
+    for (auto& item : m_ItemsPool) {
+        if (!item) continue;
+        item->SetActive(true);
+        engine::Transform& t = item->GetTransform();
+        t.SetLocalScale({0, 0, 0});
+        t.SetPosition(spawnPosition);
+        // The disc is centred on the world origin, not on the spawn point.
+        const engine::Vector2 spot = engine::Random::InDisc() * m_Radius;
+        auto move = engine::tween::Move(t, {spot.x, spot.y, 0}, 0.5f).SetEase(engine::tween::Ease::OutCirc);
+        if (first)
+            m_Sequence.Append(move);
+        else
+            m_Sequence.Join(move);
+        first = false;
+        m_Sequence.Join(engine::tween::Scale(t, m_TargetScale, 0.5f));
+    }
+    engine::Ref<ItemDropAnimation> self(this);
+    m_Sequence.AppendCallback([self, aim] {
+        if (!self) return;
+        for (auto& item : self->m_ItemsPool) {
+            if (!item) continue;
+            engine::Ref<engine::SceneObject> flying = item;
+            const engine::Vector3 from = item->GetTransform().Position();
+            engine::tween::Value(0, 1, 1, [flying, aim, from](float value) {
+                if (!flying) return;
+                const float k = std::clamp(value, 0.0f, 1.0f);
+                const engine::Vector3 to = aim ? aim->Position() : from;
+                flying->GetTransform().SetPosition(
+                    {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, from.z * (1 - k)});
+            }).OnComplete([flying] {
+                if (flying) flying->SetActive(false);
+            });
+        }
+    });
 }

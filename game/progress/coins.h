@@ -4,6 +4,7 @@
 // scene-wide handler that flies a coin while a payment completes.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/events/action.h"
@@ -13,6 +14,7 @@
 
 namespace engine {
 class ParticleSystem;
+class Sprite;
 class RectTransform;
 class SceneObject;
 class Transform;
@@ -91,4 +93,22 @@ public:
 
 private:
     engine::tween::Sequence m_Flight;
+};
+
+// A burst of sprites poured from a point into a target that may move; the
+// items are made once and every pooled item takes part in later bursts.
+class ItemDropAnimation : public engine::Behaviour {
+public:
+    void DropItems(engine::Vector3 spawnPosition, int number, engine::Transform& target);
+    void SetTargetScale(float scale) { m_TargetScale = scale; }
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    engine::Ref<engine::Sprite> m_Sprite;
+    float m_Radius = 2;
+    std::string m_SortingLayer = "Default";
+    int m_OrderInLayer = 0;
+    float m_TargetScale = 1;
+    std::vector<engine::Ref<engine::SceneObject>> m_ItemsPool;
+    engine::tween::Sequence m_Sequence;
 };

@@ -2,6 +2,7 @@
 // saved unlocks, a short wallet, the count-up ticks and the skin locks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,39 @@ TEST_F(CoinShopTest, SkinItemsStayLockedUntilTheSkinIsWon) {
     EXPECT_TRUE(Find("Canvas/NoSkin/Lock").ActiveSelf()) << "None is never won";
     none->CheckUnlocked();
     EXPECT_EQ(applied, 1);
+}
+
+TEST_F(CoinShopTest, ABurstGrowsItsPoolOnceAndPoursEveryItemIntoAMovingTarget) {
+    Open();
+    auto drop = Find("Payments").AddComponent<ItemDropAnimation>();
+    drop->SetTargetScale(0.4f);
+    auto& target = Find("Flyer").GetTransform();
+    const auto inFlight = [&] {
+        int n = 0;
+        for (auto& item : drop->m_ItemsPool) n += item->ActiveSelf();
+        return n;
+    };
+    drop->DropItems({5, -3, 2}, 5, target);
+    ASSERT_EQ(drop->m_ItemsPool.size(), 5u);
+    RunFor(0.52f);
+    for (auto& item : drop->m_ItemsPool) {
+        const engine::Vector3 p = item->GetTransform().Position();
+        EXPECT_LE(std::hypot(p.x, p.y), 2.0f + 1e-3f) << "on the disc around the world origin";
+        EXPECT_NEAR(item->GetTransform().LocalScale().x, 0.4f, 1e-3f);
+    }
+    target.SetPosition({4, 3, 0});
+    RunFor(1.05f);
+    EXPECT_EQ(inFlight(), 0);
+    for (auto& item : drop->m_ItemsPool) {
+        const engine::Vector3 p = item->GetTransform().Position();
+        EXPECT_NEAR(p.x, 4, 1e-3f);
+        EXPECT_NEAR(p.y, 3, 1e-3f);
+        EXPECT_NEAR(p.z, 0, 1e-3f);
+    }
+
+    drop->DropItems({0, 0, 0}, 3, target);
+    EXPECT_EQ(drop->m_ItemsPool.size(), 5u);
+    EXPECT_EQ(inFlight(), 5) << "every pooled item takes part";
 }
 
 }  // namespace
