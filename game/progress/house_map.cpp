@@ -28,6 +28,7 @@ ENGINE_COMPONENT(WindowInHouse, "WindowInHouse");
 ENGINE_COMPONENT(HouseOnMap, "HouseOnMap");
 ENGINE_COMPONENT(CharacterButtonController, "CharacterButtonController");
 ENGINE_COMPONENT(VoiceInMap, "VoiceInMap");
+ENGINE_COMPONENT(Game::Quest::Map::Scripts::BlinkAnimation, "Game::Quest::Map::Scripts::BlinkAnimation");
 ENGINE_METHOD(VoiceInMap, EnableVoice);
 ENGINE_METHOD(VoiceInMap, VoiceHelpPause);
 ENGINE_METHOD(VoiceInMap, VoiceHelpPlay);
@@ -150,6 +151,42 @@ void HouseOnMap::SetPause(bool value) {
         if (w) w->SetPause(value);
 }
 
+// ---- window blinking ----
+
+namespace Game::Quest::Map::Scripts {
+
+void BlinkAnimation::Fields(engine::FieldVisitor& v) {
+    v("_blinkElements", _blinkElements);
+    v("_interval", _interval);
+    v("_delayForRepeat", _delayForRepeat);
+    v("_delayAtStart", _delayAtStart);
+}
+
+void BlinkAnimation::ActivateEffect() {
+    Deactivate();
+    _sequence = engine::tween::NewSequence();
+    _sequence.AppendInterval(_delayAtStart);
+    for (auto& window : _blinkElements) {
+        engine::Ref<WindowInHouse> w = window;
+        _sequence.AppendInterval(_interval);
+        _sequence.AppendCallback([w] {
+            if (w) w->Blink();
+        });
+    }
+    _sequence.AppendInterval(_delayForRepeat);
+    _sequence.SetLoops(-1);
+}
+
+void BlinkAnimation::Deactivate() {
+    if (_sequence.IsActive()) _sequence.Kill();
+}
+
+void BlinkAnimation::OnDisable() {
+    Deactivate();
+}
+
+}  // namespace Game::Quest::Map::Scripts
+
 // ---- voice ----
 
 void VoiceInMap::Fields(engine::FieldVisitor& v) {
@@ -225,6 +262,7 @@ void CharacterButtonController::Fields(engine::FieldVisitor& v) {
     v("m_Characters", m_Characters);
     v("m_VoiceInMap", m_VoiceInMap);
     v("m_HousesOnMap", m_HousesOnMap);
+    v("_blinkAnimation", _blinkAnimation);
     v("m_InteractableOnStart", m_InteractableOnStart);
 }
 
@@ -240,6 +278,7 @@ void CharacterButtonController::OnDisable() {
     EventAggregator::RemoveListener<EventsContainer::OnTapButtonCharacter>(this);
     if (m_VoiceInMap) m_VoiceInMap->OnVoiceHelperStart.Remove(m_HintListener);
     m_HousesCall.Kill();
+    if (_blinkAnimation) _blinkAnimation->Deactivate();
 }
 
 void CharacterButtonController::OnDestroy() {
@@ -302,6 +341,7 @@ void CharacterButtonController::SetInteractable(bool value) {
         for (auto& h : self->m_HousesOnMap)
             if (h) h->Activate();
     });
+    if (_blinkAnimation) _blinkAnimation->ActivateEffect();
 }
 
 void CharacterButtonController::SetPauseAnimation(bool pause) {

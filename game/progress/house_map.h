@@ -88,6 +88,25 @@ public:
     bool m_Active = false;
 };
 
+namespace Game::Quest::Map::Scripts {
+
+// The windows blink one after another, then rest, endlessly.
+class BlinkAnimation : public engine::Behaviour {
+public:
+    void ActivateEffect();
+    void Deactivate();
+    void Fields(engine::FieldVisitor& v) override;
+    void OnDisable() override;
+
+    std::vector<engine::Ref<WindowInHouse>> _blinkElements;
+    float _interval = 0.2f;
+    float _delayForRepeat = 5;
+    float _delayAtStart = 1;
+    engine::tween::Sequence _sequence;
+};
+
+}  // namespace Game::Quest::Map::Scripts
+
 // The greeting, then a looping hint line with silence before each playing;
 // the hint finger is due a few seconds after the hint line starts.
 class VoiceInMap : public engine::Behaviour {
@@ -135,6 +154,7 @@ public:
     std::vector<engine::Ref<MapCharacter>> m_Characters;
     engine::Ref<VoiceInMap> m_VoiceInMap;
     std::vector<engine::Ref<HouseOnMap>> m_HousesOnMap;
+    engine::Ref<Game::Quest::Map::Scripts::BlinkAnimation> _blinkAnimation;
     std::shared_ptr<Zell_Tutorials::FingerTutorial> m_TutorialFinger;
     const engine::Vector3 m_FingerOffset{0, 0.2f, 0};
     // The map is usable once the scene starts; a scene whose opening is

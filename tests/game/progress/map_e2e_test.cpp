@@ -10,6 +10,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
 #include "engine/ui/text.h"
@@ -100,6 +102,8 @@ TEST_F(MapTest, ARestingMemberShowsItsSignAndOpensItsSleepScene) {
     EnterMap();
     EXPECT_TRUE(Find("/Members/TibbyStar/Handler/Zzz").ActiveSelf());
     EXPECT_FALSE(Find("/Members/Zinnie/Handler/Zzz").ActiveSelf());
+    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite()) << "her window is dark";
+    EXPECT_TRUE(Find("/Windows/Zinnie").GetComponent<engine::SpriteRenderer>()->Sprite());
     EXPECT_EQ(AfterTap("TibbyStar"), "TibbySleep");
 }
 
