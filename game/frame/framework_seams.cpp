@@ -1,0 +1,7 @@
+#include "game/frame/framework_seams.h"
+
+namespace FrameworkSeams {
+
+void HideSmallBanner() {}
+
+}  // namespace FrameworkSeams

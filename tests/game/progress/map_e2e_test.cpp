@@ -1,0 +1,193 @@
+// The shipped house map played headless by taps on the fake clock: the
+// first-run lock on everyone but Tibby Star, quests while awake, sleep scenes
+// while resting, one scene per burst of taps, the coin label and the way back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/store/key_value_store.h"
+#include "engine/time/date_time.h"
+#include "engine/ui/text.h"
+#include "engine/ui/event_system.h"
+#include "framework/scenes/scene_loader.h"
+#include "game/frame/data_manager.h"
+#include "game/progress/house_map.h"
+#include "game/tutorials/finger.h"
+#include "game/tutorials/finger_tutorial.h"
+#include "tests/support/input.h"
+#include "tests/support/shipped_game.h"
+
+namespace {
+
+using Game::Scripts::DataManager::DataManager;
+using Zell::SceneManagement::SceneLoaderBase;
+
+class MapTest : public test::ShippedGameTest {
+protected:
+    void EnterMap() {
+        runtime().Start();
+        ASSERT_TRUE(ReachScene("MainMenu", 5));
+        Zell::SceneLoader::SwitchToScene(Zell::Scenes::Map);
+        ASSERT_TRUE(ReachScene("Map", 5));
+        // The scene change's cover takes the pointer until it has faded away.
+        ASSERT_TRUE(RunUntil([] { return engine::ui::EventSystem::RaycastGraphics({640, 200}).empty(); }, 2));
+    }
+    void TapMember(const std::string& member) {
+        const engine::Vector3 p = Find("/Members/" + member).GetTransform().Position();
+        ASSERT_TRUE(test::Input::TapWorld({p.x, p.y}));
+    }
+    // The scene the tap led to, or "" when the map stayed.
+    std::string AfterTap(const std::string& member) {
+        TapMember(member);
+        if (!RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 1)) return "";
+        RunUntil([] { return !SceneLoaderBase::IsLoadingLevel(); }, 5);
+        return Active();
+    }
+    // The member whose button the hint finger points at, or "" before it shows.
+    std::string FingerOn() {
+        auto* controller = Find("/CharacterButtonController").GetComponent<CharacterButtonController>().Get();
+        if (!controller->m_TutorialFinger) return "";
+        auto finger = controller->m_TutorialFinger->GetFinger();
+        if (!finger) return "";
+        const engine::Vector3 at = finger->SelfTransform().Position();
+        std::string best;
+        float distance = 1e9f;
+        for (auto& member : controller->m_Characters) {
+            const float d = std::abs(member->GetTransform().Position().x - at.x);
+            if (d < distance) distance = d, best = member->GetSceneObject().Name();
+        }
+        return best;
+    }
+    void BackToMap() {
+        Zell::SceneLoader::SwitchToScene(Zell::Scenes::Map);
+        ASSERT_TRUE(ReachScene("Map", 5));
+        // The scene change's cover takes the pointer until it has faded away.
+        ASSERT_TRUE(RunUntil([] { return engine::ui::EventSystem::RaycastGraphics({640, 200}).empty(); }, 2));
+    }
+};
+
+TEST_F(MapTest, FirstRun_OnlyTibbyStarOpensHerQuest) {
+    log().ExpectNoErrors();
+    EnterMap();
+    EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 1);
+    for (const char* other : {"Zinnie", "Mom", "Dad", "Grandma", "Grandpa"}) {
+        EXPECT_EQ(AfterTap(other), "") << other << " is locked until Tibby Star's quest is done";
+        EXPECT_EQ(Active(), "Map");
+    }
+    EXPECT_EQ(MapCharacter::LastClickedCharacter(), Enums::Characters::None);
+    EXPECT_EQ(AfterTap("TibbyStar"), "TibbyStarQuest");
+    EXPECT_EQ(MapCharacter::LastClickedCharacter(), Enums::Characters::TibbyStar);
+}
+
+TEST_F(MapTest, TheTapPunchesForAThirdOfASecondBeforeTheSceneChanges) {
+    EnterMap();
+    auto& handler = Find("/Members/TibbyStar/Handler").GetTransform();
+    TapMember("TibbyStar");
+    StepFrames(3);
+    EXPECT_NE(handler.LocalScale().x, 1.0f) << "punching";
+    EXPECT_FALSE(SceneLoaderBase::IsLoadingLevel());
+    ASSERT_TRUE(RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 1));
+    EXPECT_NEAR(handler.LocalScale().x, 1.0f, 1e-4f) << "the punch ends where it began";
+}
+
+TEST_F(MapTest, ARestingMemberShowsItsSignAndOpensItsSleepScene) {
+    DataManager::SaveDateTime("TibbyStar", engine::DateTime::UtcNow());
+    EnterMap();
+    EXPECT_TRUE(Find("/Members/TibbyStar/Handler/Zzz").ActiveSelf());
+    EXPECT_FALSE(Find("/Members/Zinnie/Handler/Zzz").ActiveSelf());
+    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite()) << "her window is dark";
+    EXPECT_TRUE(Find("/Windows/Zinnie").GetComponent<engine::SpriteRenderer>()->Sprite());
+    EXPECT_EQ(AfterTap("TibbyStar"), "TibbySleep");
+}
+
+TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    DataManager::SaveDateTime("Grandma", engine::DateTime::UtcNow());
+    EnterMap();
+    EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Zinnie", "ZinnieQuest"},     {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
+        {"Grandma", "GrandmaSleep"},   {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
+    };
+    for (const auto& [member, scene] : cases) {
+        EXPECT_EQ(AfterTap(member), scene) << member;
+        BackToMap();
+    }
+}
+
+TEST_F(MapTest, TwoTapsInQuickSuccession_OpenOnlyTheFirstMembersScene) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    EnterMap();
+    TapMember("Dad");
+    StepFrames(2);
+    TapMember("Zinnie");
+    ASSERT_TRUE(RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 1));
+    RunUntil([] { return !SceneLoaderBase::IsLoadingLevel(); }, 5);
+    EXPECT_EQ(Active(), "FatherHallway");
+    EXPECT_EQ(Lines("There is still a transition"), 0);
+    EXPECT_EQ(MapCharacter::LastClickedCharacter(), Enums::Characters::Dad);
+}
+
+TEST_F(MapTest, TheCoinLabelCountsToTheWalletAndTheBackControlOpensTheMenu) {
+    DataManager::AddCoins(7);
+    EnterMap();
+    auto text = Find("/Canvas/Coins/Value").GetComponent<engine::ui::Text>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetText(), "7");
+    DataManager::AddCoins(3);
+    RunFor(0.6f);
+    EXPECT_EQ(text->GetText(), "10");
+    test::Input::Tap({90, 720 - 90});
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+}
+
+TEST_F(MapTest, TheGreetingThenTheHintLineBringsTheFingerToTibbyStarOnTheFirstRun) {
+    log().ExpectNoErrors();
+    EnterMap();
+    RunFor(4.5f);
+    EXPECT_EQ(FingerOn(), "") << "greeting of 2 s, then 3 s to the first hint";
+    ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 1.5f));
+    EXPECT_EQ(FingerOn(), "TibbyStar");
+}
+
+TEST_F(MapTest, LaterTheFingerAvoidsTheGrandparentsAndTheMemberPlayedLast) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    EnterMap();
+    ASSERT_EQ(AfterTap("Dad"), "FatherHallway");
+    std::set<std::string> pointed;
+    for (int visit = 0; visit < 12; ++visit) {
+        BackToMap();
+        ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 8)) << visit;
+        pointed.insert(FingerOn());
+    }
+    for (const char* never : {"Dad", "Grandma", "Grandpa"}) EXPECT_FALSE(pointed.count(never)) << never;
+    EXPECT_GE(pointed.size(), 2u) << "a shuffled choice among the others";
+}
+
+TEST_F(MapTest, APausedHintLineStartsAgainWithoutASecondFinger) {
+    EnterMap();
+    ASSERT_TRUE(RunUntil([this] { return !FingerOn().empty(); }, 8));
+    auto voice = Find("/VoiceInMap").GetComponent<VoiceInMap>();
+    auto* controller = Find("/CharacterButtonController").GetComponent<CharacterButtonController>().Get();
+    const auto* first = controller->m_TutorialFinger.get();
+    int hints = 0;
+    voice->OnVoiceHelperStart.Add([&hints] { ++hints; });
+    voice->VoiceHelpPause();
+    RunFor(10);
+    EXPECT_EQ(hints, 0);
+    voice->VoiceHelpPlay();
+    RunFor(6.9f);
+    EXPECT_EQ(hints, 0);
+    RunFor(0.2f);
+    EXPECT_EQ(hints, 1) << "7 s after the line starts again";
+    EXPECT_EQ(controller->m_TutorialFinger.get(), first);
+}
+
+}  // namespace
