@@ -7,11 +7,11 @@
 #include "engine/events/scene_event.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/audio/audio_controller.h"
 #include "framework/audio/audio_group.h"
 #include "game/frame/character.h"
 #include "game/frame/data_manager.h"
-#include "game/frame/framework_seams.h"
 
 ENGINE_COMPONENT(AnimationTest, "AnimationTest");
 ENGINE_COMPONENT(DevelopmentDebugButton, "DevelopmentDebugButton");
@@ -32,7 +32,7 @@ void AnimationTest::Fields(engine::FieldVisitor& v) {
 }
 
 void AnimationTest::Start() {
-    FrameworkSeams::HideSmallBanner();
+    Zell::AdsManager::HideSmallBanner();
 }
 
 void AnimationTest::TestWalk() {

@@ -13,6 +13,7 @@
 #include "engine/data/field_visitor.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/image.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/core/delayed_call_handler.h"
 
 engine::Ref<FadeScreenByFilled> FadeScreenByFilled::instance;
@@ -58,6 +59,18 @@ void FadeScreenByFilled::OnDestroy() {
     Zell::SceneLoader::RemoveOnSceneLoaded(m_OnLoaded);
 }
 
+namespace {
+bool AdvertManagerReady() {
+    return Zell::AdsManager::IsAdReady(Zell::AdsManager::AdType::Interstitial);
+}
+ENGINE_STATIC_RESET([] { FadeScreenByFilled::InterstitialReady() = AdvertManagerReady; });
+}  // namespace
+
+std::function<bool()>& FadeScreenByFilled::InterstitialReady() {
+    static std::function<bool()> ready = AdvertManagerReady;
+    return ready;
+}
+
 float FadeScreenByFilled::CalcMultiplier(float current, float target, float duration) {
     return duration == 0 ? 0 : std::abs(target - current) / duration;
 }
@@ -71,7 +84,7 @@ void FadeScreenByFilled::FadeAction(float target_, float duration_) {
         return;
     }
     if (shown && target_ >= 1) return;
-    auto& ready = Zell::SceneLoader::ads().isInterstitialReady;
+    auto& ready = InterstitialReady();
     if (!ready || !ready()) return;
     const auto scene = Zell::SceneLoader::GetCurrentScene();
     if (std::find(notAllowScenes.begin(), notAllowScenes.end(), scene) != notAllowScenes.end()) return;

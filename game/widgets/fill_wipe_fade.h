@@ -3,6 +3,7 @@
 // armed before a scene change, it covers the screen with a filled image and
 // after the next load runs the fill down to empty in 1 s of real time.
 // Nothing arms it yet, so each load only logs that it stays hidden.
+#include <functional>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -21,6 +22,8 @@ class FadeScreenByFilled : public engine::Behaviour {
 public:
     static engine::Ref<FadeScreenByFilled> Instance() { return instance; }
     static engine::Ref<FadeScreenByFilled> instance;
+    // Whether an interstitial is ready; the advert manager's answer unless a test sets another.
+    static std::function<bool()>& InterstitialReady();
 
     void FadeAction(float target, float duration);
     static float CalcMultiplier(float current, float target, float duration);

@@ -3,6 +3,7 @@
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
+#include "framework/services/rate_me.h"
 
 ENGINE_COMPONENT(RateMeButton, "RateMeButton");
 
@@ -13,15 +14,23 @@ ENGINE_STATIC_RESET([] {
     s_Press.Clear();
     s_Close.Clear();
 });
+
+void RaiseClose(bool) {
+    s_Close.Invoke();
+}
 }  // namespace
 
 bool RateMeSeam::Positive() {
-    return false;
+    return RateMePlugin::RateMeModule::countOfPositiveReview() > 0;
 }
 
-void RateMeSeam::ShowDialogue() {}
+void RateMeSeam::ShowDialogue() {
+    RateMePlugin::RateMeModule::ShowDialogue(true, true, false);
+}
 
 engine::Event<>& RateMeSeam::OnCloseDialogue() {
+    // The module drops equal handlers, so this stays one bridge across runs and resets.
+    RateMePlugin::RateMeModule::AddOnCloseDialogue(RateMePlugin::RateMeModule::CloseHandler(&RaiseClose));
     return s_Close;
 }
 

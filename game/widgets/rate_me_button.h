@@ -1,17 +1,15 @@
 #pragma once
-// The rate-me button of the end panels and the calls it makes into the
-// rate-me module, which lands later: until then the module's side is a seam.
+// The rate-me button of the end panels and the rate-me module's calls as the panels use them.
 #include "engine/core/component.h"
 #include "engine/events/action.h"
 #include "engine/ui/event_system.h"
 
-// Forwards to RateMePlugin::RateMeModule once it is in the tree.
 namespace RateMeSeam {
-// RateMeModule::positive.
+// A positive rating has been recorded (the module's saved count).
 bool Positive();
 // RateMeModule::ShowDialogue(true, true, false).
 void ShowDialogue();
-// RateMeModule::OnCloseDialogue; raised by nothing until the module lands.
+// Raised when the module's dialogue closes, whatever the answer.
 engine::Event<>& OnCloseDialogue();
 }  // namespace RateMeSeam
 

@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/tween/tween.h"
-#include "game/frame/framework_seams.h"
+#include "framework/ui/click_handlers.h"
 #include "game/frame/items.h"
 
 namespace engine {
@@ -65,7 +65,7 @@ private:
     void Change();
 };
 
-class GoToCharacterScene : public FrameworkSeams::PointerClickBase {
+class GoToCharacterScene : public Zell::PointerClickBase {
 public:
     void Click(engine::ui::PointerEvent* eventData = nullptr) override;
 };

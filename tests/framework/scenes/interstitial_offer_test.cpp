@@ -44,7 +44,11 @@ protected:
     // Switches to `to` and steps until the advert is on screen; false when none shows.
     bool DarkWithAdvert(const std::string& to) {
         SceneLoaderBase::SwitchToScene(to, 0.2f);
-        return RunUntil([&] { return shown > 0; }, 3);
+        // Worker-delivered callbacks are joined first, so a loaded machine cannot outrun them.
+        return RunUntil([&] {
+            engine::Workers::JoinAll();
+            return shown > 0;
+        }, 3);
     }
 
     int shown = 0;
@@ -96,6 +100,7 @@ TEST_P(InterstitialEndTest, TransitionWaitsInTheDarkUntilTheAdvertEndsOnEitherTh
         FakeAds::FailShow(AdType::Interstitial, "Internal error");
     else
         FakeAds::Close(AdType::Interstitial);
+    engine::Workers::JoinAll();
     EXPECT_TRUE(SettleOn("B"));
     EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
     EXPECT_EQ(shown, 1);

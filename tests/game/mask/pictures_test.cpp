@@ -77,6 +77,7 @@ TEST_F(PicturesTest, RecordIsOneMemberJsonUnderKeyJsonAndRoundTrips) {
 
 TEST_F(PicturesTest, MissingOrMalformedValueLeavesTheRecord) {
     ScreenshotImage record("kept");
+    log().Clear();  // start-up warnings of the fixture are not the record's
     record.JSONLoad("Never");
     EXPECT_EQ(record.Base64(), "kept");
     EXPECT_EQ(log().Count(engine::LogType::Warning), 0);

@@ -196,7 +196,7 @@ protected:
         this->canvas = canvas;
     }
     void TearDown() override {
-        Zell::SceneLoader::ads().isInterstitialReady = nullptr;
+        FadeScreenByFilled::InterstitialReady() = nullptr;
         EngineTest::TearDown();
     }
     Ref<FadeScreenByFilled> cover;
@@ -207,7 +207,7 @@ protected:
 TEST_F(FillWipeTest, FirstRequestIsIgnoredThenAReadyAdvertArmsTheCover) {
     EXPECT_EQ(FadeScreenByFilled::Instance(), cover);
     EXPECT_FALSE(canvas->ActiveSelf());
-    Zell::SceneLoader::ads().isInterstitialReady = [] { return true; };
+    FadeScreenByFilled::InterstitialReady() = [] { return true; };
     cover->FadeAction(1, 0.5f);
     EXPECT_FALSE(canvas->ActiveSelf()) << "the first request after creation";
     cover->FadeAction(1, 0.5f);
@@ -222,10 +222,10 @@ TEST_F(FillWipeTest, FirstRequestIsIgnoredThenAReadyAdvertArmsTheCover) {
 
 TEST_F(FillWipeTest, NoAdvertShowsNothingAndAZeroDurationJumps) {
     cover->FadeAction(1, 0.5f);
-    Zell::SceneLoader::ads().isInterstitialReady = [] { return false; };
+    FadeScreenByFilled::InterstitialReady() = [] { return false; };
     cover->FadeAction(1, 0.5f);
     EXPECT_FALSE(canvas->ActiveSelf());
-    Zell::SceneLoader::ads().isInterstitialReady = [] { return true; };
+    FadeScreenByFilled::InterstitialReady() = [] { return true; };
     cover->FadeAction(0.5f, 0);
     Step();
     EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);

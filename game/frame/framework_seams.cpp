@@ -1,7 +1,0 @@
-#include "game/frame/framework_seams.h"
-
-namespace FrameworkSeams {
-
-void HideSmallBanner() {}
-
-}  // namespace FrameworkSeams
