@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/base/log.h"
-#include "engine/base/static_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -17,7 +16,6 @@
 #include "engine/physics2d/shape_builder.h"
 #include "engine/physics2d/world.h"
 #include "engine/physics2d/world_internal.h"
-#include "engine/runtime/runtime.h"
 
 namespace engine::physics2d {
 using namespace internal;

@@ -1,5 +1,7 @@
-// Triangles and quads: the exact-integer edge walk, the rectangle fast paths
-// and the public drawing calls. Span shading lives in raster_spans.cpp.
+// Triangles and quads: the edge walk, the rectangle fast paths and the public
+// drawing calls. Vertex positions are snapped to 1/256 pixel and edges are
+// evaluated in exact integer arithmetic; that is what makes shared edges draw
+// each pixel once.
 #include "engine/render/raster.h"
 
 #include <algorithm>

@@ -1,8 +1,6 @@
 // Spans are shaded in chunks through small stage loops (fetch, tint, shade,
 // blend) over per-thread buffers, so the inner loops stay branch-light and
-// free of allocation; runs of texels drawn one-to-one skip the buffers. Vertex positions are snapped to 1/256
-// pixel and edges are evaluated in exact integer arithmetic; that is what makes shared edges draw each pixel
-// once.
+// free of allocation; runs of texels drawn one-to-one skip the buffers.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,16 +1,12 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
-#include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/tween/tween_loop.h"
 #include "engine/tween/tween_records.h"
