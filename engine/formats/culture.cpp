@@ -4,6 +4,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/base/static_reset.h"
+#include "engine/formats/text.h"
 
 namespace engine {
 namespace {
@@ -31,17 +32,6 @@ std::atomic<const Culture*>& CurrentSlot() {
 }
 
 ENGINE_STATIC_RESET([] { Culture::SetCurrent(Culture::Invariant()); });
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -74,9 +64,9 @@ void Culture::SetCurrent(const Culture& culture) {
 const Culture* Culture::Find(std::string_view name) {
     int count = 0;
     const Culture* const* all = Table(count);
-    if (EqualsIgnoreCase(name, "invariant")) return all[0];
+    if (text::EqualsIgnoreCase(name, "invariant")) return all[0];
     for (int i = 0; i < count; ++i)
-        if (EqualsIgnoreCase(all[i]->Name(), name)) return all[i];
+        if (text::EqualsIgnoreCase(all[i]->Name(), name)) return all[i];
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/formats/culture.h"
+#include "engine/formats/text.h"
 #include "engine/time/date_time.h"
 
 namespace engine {
@@ -120,22 +121,6 @@ bool ReadNumber(std::string_view s, size_t& pos, int minDigits, int maxDigits, i
     return digits >= minDigits;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::string DateTime::ToString(const Culture& culture, std::string_view format) const {
@@ -169,7 +154,7 @@ std::string DateTime::ToString() const {
 }
 
 bool DateTime::TryParse(std::string_view text, const Culture& culture, DateTime& out) {
-    std::string_view s = Trim(text);
+    std::string_view s = text::Trim(text, " \t");
     int year = -1, month = -1, day = -1, hour = 0, minute = 0, second = 0;
     int half = -1;  // 0 AM, 1 PM, -1 none
     bool twelveHour = false;
@@ -207,10 +192,10 @@ bool DateTime::TryParse(std::string_view text, const Culture& culture, DateTime&
                 const std::string& am = culture.AMDesignator();
                 const std::string& pm = culture.PMDesignator();
                 if (am.empty()) break;
-                if (EqualsIgnoreCase(s.substr(pos, am.size()), am)) {
+                if (text::EqualsIgnoreCase(s.substr(pos, am.size()), am)) {
                     half = 0;
                     pos += am.size();
-                } else if (EqualsIgnoreCase(s.substr(pos, pm.size()), pm)) {
+                } else if (text::EqualsIgnoreCase(s.substr(pos, pm.size()), pm)) {
                     half = 1;
                     pos += pm.size();
                 } else {

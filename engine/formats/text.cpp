@@ -176,12 +176,18 @@ std::string ToUpperInvariant(std::string_view text) {
     return MapCase(text, true);
 }
 
-std::string Trim(std::string_view text) {
-    constexpr std::string_view space = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(space);
-    return std::string(text.substr(first, last - first + 1));
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text, std::string_view chars) {
+    const size_t begin = text.find_first_not_of(chars);
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(chars) - begin + 1);
 }
 
 }  // namespace engine::text

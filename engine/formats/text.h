@@ -26,9 +26,11 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // ASCII and Cyrillic letters; every other byte passes through unchanged.
 std::string ToLowerInvariant(std::string_view text);
-// Without leading and trailing ASCII white space.
-std::string Trim(std::string_view text);
 std::string ToUpperInvariant(std::string_view text);
+// ASCII letters only: names in protocols, files and settings.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Without the leading and trailing bytes found in `chars`.
+std::string_view Trim(std::string_view text, std::string_view chars = " \t\r\n\f\v");
 
 // One formattable value; it may refer to its argument's text, so it lives
 // only for the call it is built for.

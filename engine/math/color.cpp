@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/formats/text.h"
+
 namespace engine {
 namespace {
 
@@ -14,15 +16,6 @@ int HexDigit(char c) {
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(math::Clamp01(v) * 255.0f));
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
 }
 
 std::string Hex2(uint8_t v) {
@@ -71,7 +64,7 @@ bool Color::TryParseHtml(std::string_view text, Color& out) {
                                   {"cyan", Cyan()},   {"magenta", Magenta()}, {"gray", Gray()},
                                   {"grey", Grey()},   {"clear", Clear()}};
     for (const auto& named : names) {
-        if (EqualsIgnoreCase(text, named.name)) {
+        if (text::EqualsIgnoreCase(text, named.name)) {
             out = named.color;
             return true;
         }

@@ -1,7 +1,6 @@
 #include "engine/net/http_request.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/static_reset.h"
@@ -40,20 +39,14 @@ bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 std::shared_ptr<Request> Request::Get(std::string url) {
     return std::shared_ptr<Request>(new Request(std::move(url)));
 }
 
-Request::Request(std::string url) : m_Url(std::move(url)), m_CaFile(ExtraCa()), m_MaxBytes(MaxBytesSetting()) {}
+Request::Request(std::string url)
+    : m_Url(std::move(url)), m_CaFile(ExtraCa()), m_MaxBytes(MaxBytesSetting()) {}
 
 Request::~Request() {
     Dispose();
@@ -66,8 +59,8 @@ void Request::SetRequestHeader(const std::string& name, const std::string& value
     if (m_Sent) throw InvalidOperationException("Request headers cannot be set after Send");
     m_HeaderLines.erase(std::remove_if(m_HeaderLines.begin(), m_HeaderLines.end(),
                                        [&](const std::string& line) {
-                                           return EqualsIgnoreCase(line.substr(0, line.find_first_of(":;")),
-                                                                   name);
+                                           return text::EqualsIgnoreCase(
+                                               line.substr(0, line.find_first_of(":;")), name);
                                        }),
                         m_HeaderLines.end());
     // curl sends "Name;" for an empty value; "Name:" alone would remove the header.
@@ -162,7 +155,7 @@ float Request::DownloadProgress() const {
 
 std::string Request::GetResponseHeader(const std::string& name) const {
     for (const auto& [key, value] : m_Headers)
-        if (EqualsIgnoreCase(key, name)) return value;
+        if (text::EqualsIgnoreCase(key, name)) return value;
     return {};
 }
 

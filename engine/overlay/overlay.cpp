@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/input/input.h"
+#include "engine/runtime/frame_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/builtin_font.h"
 #include "engine/ui/canvas_scaler.h"
@@ -116,8 +117,10 @@ void EndPass() {
     s.inPass = false;
 }
 
-[[maybe_unused]] const int g_Begin = FrameHooks::Register(FramePhase::Render, &BeginPass, -1000);
-[[maybe_unused]] const int g_End = FrameHooks::Register(FramePhase::Overlay, &EndPass, -1000);
+[[maybe_unused]] const int g_Begin =
+    FrameHooks::Register(FramePhase::Render, &BeginPass, frame_order::kRenderOverlayBegin);
+[[maybe_unused]] const int g_End =
+    FrameHooks::Register(FramePhase::Overlay, &EndPass, frame_order::kOverlayEnd);
 
 }  // namespace
 

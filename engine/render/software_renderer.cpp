@@ -28,6 +28,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_drawing.h"
+#include "engine/runtime/frame_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
@@ -364,8 +365,10 @@ void OverlayPhase() {
     FillCaptures();
 }
 
-[[maybe_unused]] const int g_Render = FrameHooks::Register(FramePhase::Render, &RenderPhase, 0);
-[[maybe_unused]] const int g_Overlay = FrameHooks::Register(FramePhase::Overlay, &OverlayPhase, 0);
+[[maybe_unused]] const int g_Render =
+    FrameHooks::Register(FramePhase::Render, &RenderPhase, frame_order::kRenderScene);
+[[maybe_unused]] const int g_Overlay =
+    FrameHooks::Register(FramePhase::Overlay, &OverlayPhase, frame_order::kOverlayCompose);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/data/json_fields.h"
 #include "engine/data/object_builder.h"
 #include "engine/formats/json_record.h"
+#include "engine/formats/text.h"
 #include "engine/runtime/runtime.h"
 
 namespace engine {
@@ -27,15 +28,8 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && EqualsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
+    return s.size() >= suffix.size() && text::EqualsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 // Segments of a "/"-separated path; "." and ".." make the whole path invalid (empty).
@@ -130,7 +124,8 @@ std::vector<fs::path> ResolveFolders(const std::vector<std::string>& segments, s
             }
             fs::directory_iterator it(base, ec), end;
             for (; !ec && it != end; it.increment(ec))
-                if (it->is_directory(ec) && EqualsIgnoreCase(it->path().filename().string(), segments[i]))
+                if (it->is_directory(ec) &&
+                    text::EqualsIgnoreCase(it->path().filename().string(), segments[i]))
                     next.push_back(it->path());
         }
         std::sort(next.begin(), next.end());
@@ -250,7 +245,7 @@ std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker&
                                std::type_index dataType, bool exact) {
     State& s = S();
     for (const auto& [p, asset] : s.inMemory) {
-        if (exact ? p == path : EqualsIgnoreCase(p, path))
+        if (exact ? p == path : text::EqualsIgnoreCase(p, path))
             if (auto o = pick(asset)) return o;
     }
     std::vector<std::string> parts = Split(path);
@@ -258,7 +253,7 @@ std::shared_ptr<Object> FindIn(const std::string& path, const Resources::Picker&
     const std::string& name = parts.back();
     for (const fs::path& folder : ResolveFolders(parts, parts.size() - 1, exact)) {
         for (const Candidate& c : ListFolder(folder)) {
-            if (!(exact ? c.stem == name : EqualsIgnoreCase(c.stem, name))) continue;
+            if (!(exact ? c.stem == name : text::EqualsIgnoreCase(c.stem, name))) continue;
             std::string resourcePath = Join(parts, parts.size() - 1);
             resourcePath += resourcePath.empty() ? c.stem : "/" + c.stem;
             std::shared_ptr<Object> asset;
@@ -343,7 +338,7 @@ std::vector<std::shared_ptr<Object>> Resources::FindAll(const std::string& folde
     for (const auto& [p, asset] : s.inMemory) {
         size_t slash = p.rfind('/');
         std::string parent = slash == std::string::npos ? std::string() : p.substr(0, slash);
-        if (EqualsIgnoreCase(parent, prefix))
+        if (text::EqualsIgnoreCase(parent, prefix))
             if (auto o = pick(asset)) found.emplace_back(p, o);
     }
     std::vector<fs::path> folders = ResolveFolders(parts, parts.size(), true);

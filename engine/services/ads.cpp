@@ -10,6 +10,7 @@
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
 #include "engine/core/time.h"
+#include "engine/runtime/frame_order.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
@@ -135,7 +136,7 @@ void DrawTestScreen() {
 }
 
 [[maybe_unused]] const int g_CountDown = FrameHooks::Register(FramePhase::FrameStart, &CountDownTestScreen);
-[[maybe_unused]] const int g_Draw = FrameHooks::Register(FramePhase::Overlay, &DrawTestScreen, -1001);
+[[maybe_unused]] const int g_Draw = FrameHooks::Register(FramePhase::Overlay, &DrawTestScreen, frame_order::kOverlayAdsTestScreen);
 
 // Banner sizes in density-independent pixels; full-width sizes follow the screen.
 Vector2 BannerDp(BannerSize size, float screenWidthDp) {

@@ -13,6 +13,7 @@
 #include "engine/data/field_visitor.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_order.h"
+#include "engine/runtime/frame_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/collider_pointer.h"
@@ -247,7 +248,8 @@ void RunInputPhase() {
     Guarded([hitUI] { ColliderPointer::Process(hitUI); });
 }
 
-[[maybe_unused]] const int g_InputHook = FrameHooks::Register(FramePhase::Input, &RunInputPhase, -100);
+[[maybe_unused]] const int g_InputHook =
+    FrameHooks::Register(FramePhase::Input, &RunInputPhase, frame_order::kInputEventSystem);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/render/sprite.h"
+#include "engine/runtime/frame_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
@@ -48,7 +49,8 @@ void RenderLayoutPass() {
     Layout::RebuildAll();
 }
 
-[[maybe_unused]] const int g_LayoutHook = FrameHooks::Register(FramePhase::Render, &RenderLayoutPass, -500);
+[[maybe_unused]] const int g_LayoutHook =
+    FrameHooks::Register(FramePhase::Render, &RenderLayoutPass, frame_order::kRenderLayout);
 
 }  // namespace
 

@@ -65,7 +65,7 @@ Param AnalyticsCloud::GetParameter(const std::string& name, const AnalyticsValue
         Param operator()(float v) const { return {name, static_cast<double>(v)}; }
         Param operator()(double v) const { return {name, v}; }
         Param operator()(const std::string& v) const {
-            return {name, CutCodePoints(engine::text::Trim(v), text_limit)};
+            return {name, CutCodePoints(std::string(engine::text::Trim(v)), text_limit)};
         }
     };
     return std::visit(Visit{name}, value);

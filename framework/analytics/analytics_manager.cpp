@@ -229,7 +229,7 @@ AnalyticsFields AnalyticsManager::ConvertStringToFieldss(const std::string& mess
             fields.Add(default_field_name, part);
             continue;
         }
-        fields.Add(pieces[0], ParseValue(engine::text::Trim(pieces[1])));
+        fields.Add(pieces[0], ParseValue(std::string(engine::text::Trim(pieces[1]))));
     }
     return fields;
 }

@@ -111,5 +111,17 @@ TEST(Text, InvariantCase) {
     EXPECT_EQ(text::ToUpperInvariant("► Menu"), "► MENU");
 }
 
+TEST(Text, EqualsIgnoreCaseAndTrim) {
+    EXPECT_TRUE(text::EqualsIgnoreCase("Content-Length", "content-LENGTH"));
+    EXPECT_TRUE(text::EqualsIgnoreCase("", ""));
+    EXPECT_FALSE(text::EqualsIgnoreCase("abc", "abcd"));
+    EXPECT_FALSE(text::EqualsIgnoreCase("a[", "A{"));  // bytes next to the letters stay apart
+    EXPECT_FALSE(text::EqualsIgnoreCase("Ёж", "ёж"));  // ASCII only
+    EXPECT_EQ(text::Trim(" \t a b \r\n"), "a b");
+    EXPECT_EQ(text::Trim(" \t\n "), "");
+    EXPECT_EQ(text::Trim(""), "");
+    EXPECT_EQ(text::Trim("\n 12:30 \t", " \t"), "\n 12:30");
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,241 @@
+// The AVX2 kernels, built for any x86-64 and picked at run time.
+#include "engine/render/raster_kernels.h"
+
+#if defined(TIBBY_RASTER_AVX2)
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace engine::raster::detail {
+
+// AVX2 is picked at run time; the builds stay for any x86-64.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+namespace {
+
+#define TIBBY_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// round(x / 255) on sixteen 16-bit lanes, as Div255.
+TIBBY_AVX2 __m256i Div255Avx2(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+TIBBY_AVX2 __m256i HorizontalAvx2(__m256i p, __m256i q, __m256i gx, __m256i wx, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = high ? _mm256_unpackhi_epi8(p, zero) : _mm256_unpacklo_epi8(p, zero);
+    const __m256i q16 = high ? _mm256_unpackhi_epi8(q, zero) : _mm256_unpacklo_epi8(q, zero);
+    return _mm256_add_epi16(_mm256_mullo_epi16(p16, gx), _mm256_mullo_epi16(q16, wx));
+}
+
+TIBBY_AVX2 __m256i VerticalAvx2(__m256i bottom, __m256i top, __m256i wy) {
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i offset = _mm256_set1_epi32(32768 * 256 + 32768);
+    const __m256i b = _mm256_xor_si256(bottom, flip), t = _mm256_xor_si256(top, flip);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(b, t), wy);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(b, t), wy);
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(lo, offset), 16),
+                              _mm256_srli_epi32(_mm256_add_epi32(hi, offset), 16));
+}
+
+}  // namespace
+
+// Mix on whole pixels, eight at a time, the weights fixed for the run. The
+// horizontal sums p*(256-fx) + q*fx are exact in 16 bits; the vertical step
+// takes them offset by 32768 into the signed multiply-add, and since the
+// vertical weights add up to 256 the offset comes back as a constant.
+__attribute__((target("avx2"))) int BilinearRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
+                                                    int run, Color32* out) {
+    const __m256i gx = _mm256_set1_epi16(static_cast<short>(256 - fx));
+    const __m256i wx = _mm256_set1_epi16(static_cast<short>(fx));
+    const __m256i wy = _mm256_set1_epi32((fy << 16) | (256 - fy));
+    int k = 0;
+    for (; k + 8 <= run; k += 8) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + k));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + k + 1));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + k));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + k + 1));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a0, b0), _mm256_or_si256(a1, b1));
+        if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+            // Clear texels mix to alpha 0; only the alpha matters to the blend that follows,
+            // but the colour is kept exact all the same.
+            if (_mm256_testz_si256(any, any)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_setzero_si256());
+                continue;
+            }
+        }
+        const __m256i lo =
+            VerticalAvx2(HorizontalAvx2(a0, b0, gx, wx, false), HorizontalAvx2(a1, b1, gx, wx, false), wy);
+        const __m256i hi =
+            VerticalAvx2(HorizontalAvx2(a0, b0, gx, wx, true), HorizontalAvx2(a1, b1, gx, wx, true), wy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+    }
+    return k;
+}
+
+// Mix of eight pixels, each at its own texel position (turned or scaled
+// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture.
+__attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
+                                                      std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                      int count, Color32* out) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 24;
+    if (w >= 32768 || dU >= kLimit || dU <= -kLimit || dV >= kLimit || dV <= -kLimit || count < 8) return 0;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
+    const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
+    const __m256i width = _mm256_set1_epi32(w), byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    const __m256i zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(px);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
+        const __m256i idx =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), width), _mm256_srai_epi32(u, 16));
+        const __m256i g00 = _mm256_i32gather_epi32(base, idx, 4);
+        const __m256i g10 = _mm256_i32gather_epi32(base + 1, idx, 4);
+        const __m256i g01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(idx, width), 4);
+        const __m256i g11 = _mm256_i32gather_epi32(base + 1, _mm256_add_epi32(idx, width), 4);
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+        // Each pixel's weights spread over its four 16-bit channel lanes.
+        const __m256i fx2 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        const __m256i gx = _mm256_sub_epi32(full, fx);
+        const __m256i gx2 = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16));
+        const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(full, fy), _mm256_slli_epi32(fy, 16));
+        __m256i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i wf = h ? _mm256_unpackhi_epi32(fx2, fx2) : _mm256_unpacklo_epi32(fx2, fx2);
+            const __m256i wg = h ? _mm256_unpackhi_epi32(gx2, gx2) : _mm256_unpacklo_epi32(gx2, gx2);
+            const __m256i p00 = h ? _mm256_unpackhi_epi8(g00, zero) : _mm256_unpacklo_epi8(g00, zero);
+            const __m256i p10 = h ? _mm256_unpackhi_epi8(g10, zero) : _mm256_unpacklo_epi8(g10, zero);
+            const __m256i p01 = h ? _mm256_unpackhi_epi8(g01, zero) : _mm256_unpacklo_epi8(g01, zero);
+            const __m256i p11 = h ? _mm256_unpackhi_epi8(g11, zero) : _mm256_unpacklo_epi8(g11, zero);
+            const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+            const __m256i bottom = _mm256_xor_si256(
+                _mm256_add_epi16(_mm256_mullo_epi16(p00, wg), _mm256_mullo_epi16(p10, wf)), flip);
+            const __m256i top = _mm256_xor_si256(
+                _mm256_add_epi16(_mm256_mullo_epi16(p01, wg), _mm256_mullo_epi16(p11, wf)), flip);
+            // Pixels 0,1 | 4,5 in the low half, 2,3 | 6,7 in the high one.
+            const __m256i w0 = h ? _mm256_shuffle_epi32(wy, 0xAA) : _mm256_shuffle_epi32(wy, 0x00);
+            const __m256i w1 = h ? _mm256_shuffle_epi32(wy, 0xFF) : _mm256_shuffle_epi32(wy, 0x55);
+            const __m256i offset = _mm256_set1_epi32(32768 * 256 + 32768);
+            const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(bottom, top), w0);
+            const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(bottom, top), w1);
+            halves[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, offset), 16),
+                                           _mm256_srli_epi32(_mm256_add_epi32(second, offset), 16));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(halves[0], halves[1]));
+    }
+    return k;
+}
+
+namespace {
+
+// Alphas of eight pixels in 32-bit lanes.
+TIBBY_AVX2 __m256i AlphasAvx2(const Color32* p) {
+    return _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 24);
+}
+
+}  // namespace
+
+// BilinearAlphaRun eight at a time in 32-bit lanes (a weight of 65536 fits).
+__attribute__((target("avx2"))) int BilinearAlphaRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
+                                                         int i, int end, std::uint8_t* out) {
+    const __m256i w00 = _mm256_set1_epi32((256 - fx) * (256 - fy)), w10 = _mm256_set1_epi32(fx * (256 - fy));
+    const __m256i w01 = _mm256_set1_epi32((256 - fx) * fy), w11 = _mm256_set1_epi32(fx * fy);
+    const __m256i half = _mm256_set1_epi32(1 << 15);
+    for (; i + 8 <= end; i += 8) {
+        __m256i sum = _mm256_add_epi32(half, _mm256_mullo_epi32(AlphasAvx2(r0 + i), w00));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r0 + i + 1), w10));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r1 + i), w01));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(AlphasAvx2(r1 + i + 1), w11));
+        const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(sum, 16), _mm256_setzero_si256());
+        const __m256i bytes = _mm256_packus_epi16(words, _mm256_setzero_si256());
+        const std::int32_t low = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const std::int32_t high = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        std::memcpy(out + i, &low, 4);
+        std::memcpy(out + i + 4, &high, 4);
+    }
+    return i;
+}
+
+// BlendBrush eight at a time.
+__attribute__((target("avx2"))) int BlendBrushAvx2(Color32* __restrict dst,
+                                                   const std::uint8_t* __restrict alpha, int n) {
+    const __m256i zero = _mm256_setzero_si256(), spread = _mm256_set1_epi32(0x01010101);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::int64_t eight;
+        std::memcpy(&eight, alpha + i, 8);
+        if (eight == 0) continue;  // soft brushes are transparent around the rim
+        const __m256i a = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight)), spread);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi8(static_cast<char>(0xFF)));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(ia, zero));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(ia, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_add_epi8(a, _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi))));
+    }
+    return i;
+}
+
+// BlendBrushTexels of an untinted brush, eight at a time.
+__attribute__((target("avx2"))) int BlendBrushTexelsAvx2(Color32* __restrict dst,
+                                                         const Color32* __restrict texels, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        if (_mm256_testz_si256(t, alphaMask)) continue;  // soft brushes are transparent around the rim
+        const __m256i a = _mm256_shuffle_epi8(t, spread);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi8(static_cast<char>(0xFF)));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(ia, zero));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(ia, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_add_epi8(a, _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi))));
+    }
+    return i;
+}
+
+// BlendOver eight at a time; runs of transparent texels leave the target as it
+// is and opaque ones replace it, exactly as the arithmetic would.
+__attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const Color32* __restrict src,
+                                                  int n) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaLane);
+        if (_mm256_testz_si256(alpha, alpha)) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaLane)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i a = _mm256_shuffle_epi8(s, spread);
+        const __m256i c = _mm256_or_si256(s, alphaLane);
+        const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi)));
+    }
+    return i;
+}
+
+}  // namespace engine::raster::detail
+#endif
