@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
 #include "engine/data/field_visitor.h"
+#include "engine/formats/culture.h"
 #include "engine/formats/json_record.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time_span.h"
@@ -37,6 +38,27 @@ engine::DateTime NextClaimTime(const engine::DateTime& base) {
     const engine::DateTime next = t <= opening ? day + opening : day.AddDays(1) + opening;
     engine::Log::Info("DailyReward Expiration Date set to: " + next.ToString());
     return next;
+}
+
+void WriteClaimTime(const std::string& key, const engine::DateTime& localTime) {
+    engine::Store().SetString(key, localTime.ToLocalTime().ToRoundTrip());
+}
+
+bool ReadClaimTime(const std::string& key, engine::DateTime& localTime) {
+    auto& store = engine::Store();
+    if (!store.HasKey(key)) return false;
+    const std::string text = store.GetString(key);
+    engine::DateTime read;
+    if (engine::DateTime::TryParseRoundTrip(text, read)) {
+        localTime = read.Kind() == engine::DateTimeKind::Unset ? read : read.ToLocalTime();
+        return true;
+    }
+    if (engine::DateTime::TryParse(text, engine::Culture::Current(), read)) {
+        localTime = read;
+        return true;
+    }
+    engine::Log::Warning(key + " is unreadable and counts as absent: " + text);
+    return false;
 }
 
 int DayOfButton(int i, int n, int c, bool guided) {

@@ -2,6 +2,7 @@
 // The rules of the daily gift row: which reward pattern a day gets, when the
 // next claim opens (07:00 local time) and which day each button shows, and
 // the per-day skin schedule drawn once and kept in the save data.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -36,6 +37,11 @@ struct Rewards {
 // The next claim opens at 07:00 of the base's day when the base is at most
 // 07:00:00 (whole seconds), else at 07:00 of the next day. Local times.
 engine::DateTime NextClaimTime(const engine::DateTime& base);
+// Claim times are kept in the round-trip form, so a change of region reads
+// them back unchanged. Reading also takes the older culture form; an
+// unreadable text counts as no claim, with one warning.
+void WriteClaimTime(const std::string& key, const engine::DateTime& localTime);
+bool ReadClaimTime(const std::string& key, engine::DateTime& localTime);
 // The day button i of a row of n shows for claim counter c.
 int DayOfButton(int i, int n, int c, bool guided);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/formats/culture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
 #include "game/frame/data_manager.h"
@@ -43,6 +44,26 @@ TEST_F(DailyRulesTest, TheNextClaimOpensAtSevenOnTheClaimDayOrTheNext) {
     };
     for (const auto& c : cases) EXPECT_EQ(DailyReward::NextClaimTime(c.claim), c.next) << c.claim.ToString();
     EXPECT_EQ(Lines("DailyReward Expiration Date set to: "), static_cast<int>(cases.size()));
+}
+
+TEST_F(DailyRulesTest, ClaimTimesSurviveARegionChangeAndAnUnreadableOneIsNoClaim) {
+    const DateTime claim = DateTime(2026, 3, 10, 8, 15, 30, engine::DateTimeKind::Local);
+    const auto& before = engine::Culture::Current();
+    DailyReward::WriteClaimTime("DailyRewardLastClaimDateTime", claim);
+    engine::Culture::SetCurrent(engine::Culture::Get("ru-RU"));
+    DateTime read;
+    ASSERT_TRUE(DailyReward::ReadClaimTime("DailyRewardLastClaimDateTime", read));
+    EXPECT_EQ(read, claim);
+
+    // The older form, in the culture of the device.
+    engine::Store().SetString("DailyRewardFirstClaimDateTime", claim.ToString());
+    ASSERT_TRUE(DailyReward::ReadClaimTime("DailyRewardFirstClaimDateTime", read));
+    EXPECT_EQ(read, claim);
+    engine::Culture::SetCurrent(engine::Culture::Get("en-US"));
+    EXPECT_FALSE(DailyReward::ReadClaimTime("DailyRewardFirstClaimDateTime", read));
+    EXPECT_EQ(Lines("DailyRewardFirstClaimDateTime is unreadable"), 1);
+    EXPECT_FALSE(DailyReward::ReadClaimTime("Dayly_Reward_ExpirationDateTime", read)) << "absent";
+    engine::Culture::SetCurrent(before);
 }
 
 TEST_F(DailyRulesTest, ButtonsShowTheWeekOfTheClaimCounter) {
