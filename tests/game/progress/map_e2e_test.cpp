@@ -190,4 +190,23 @@ TEST_F(MapTest, APausedHintLineStartsAgainWithoutASecondFinger) {
     EXPECT_EQ(controller->m_TutorialFinger.get(), first);
 }
 
+TEST_F(MapTest, AShootingStarCrossesEveryFifteenSecondsAndSkyStarsMatchTheirTwins) {
+    EnterMap();
+    auto& star = Find("/Sky/ShootingStar").GetTransform();
+    const engine::Vector3 end = Find("/Sky/ShootingPath/P3").GetTransform().Position();
+    auto atEnd = [&] { return (star.Position() - end).Magnitude() < 0.05f; };
+    ASSERT_TRUE(RunUntil(atEnd, 8)) << "5 s, then a 2 s flight; the next sets off 15 s after the first";
+    RunFor(12.4f);
+    EXPECT_TRUE(atEnd());
+    ASSERT_TRUE(RunUntil([&] { return !atEnd(); }, 1.5f)) << "the next one sets off";
+    ASSERT_TRUE(RunUntil(atEnd, 2.5f));
+
+    for (int i = 0; i < 3; ++i) {
+        const float s = Find("/Sky/Star" + std::to_string(i)).GetTransform().LocalScale().x;
+        EXPECT_GE(s, 0.3f);
+        EXPECT_LE(s, 0.5f);
+    }
+    EXPECT_EQ(Find("/Sky/Star3").GetTransform().LocalScale(), Find("/Sky/Star2").GetTransform().LocalScale());
+}
+
 }  // namespace
