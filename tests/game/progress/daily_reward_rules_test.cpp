@@ -1,5 +1,7 @@
 // The daily gift rules: the 07:00 opening, the day each button shows, the
 // pattern a day gets and the skin schedule kept in the save data.
+#include "game/progress/daily_reward_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
 #include "game/frame/data_manager.h"
-#include "game/progress/daily_reward_rules.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -73,10 +74,16 @@ TEST_F(DailyRulesTest, ButtonsShowTheWeekOfTheClaimCounter) {
         int n;
         int first;
     };
-    for (const Case& k : std::vector<Case>{{0, true, 8, 0}, {1, false, 7, 1}, {7, false, 7, 1}, {8, false, 7, 7},
-                                           {13, false, 7, 7}, {14, false, 7, 14}, {21, false, 7, 21}}) {
+    for (const Case& k : std::vector<Case>{{0, true, 8, 0},
+                                           {1, false, 7, 1},
+                                           {7, false, 7, 1},
+                                           {8, false, 7, 7},
+                                           {13, false, 7, 7},
+                                           {14, false, 7, 14},
+                                           {21, false, 7, 21}}) {
         for (int i = 0; i < k.n; ++i)
-            EXPECT_EQ(DailyReward::DayOfButton(i, k.n, k.c, k.guided), k.first + i) << "C " << k.c << " button " << i;
+            EXPECT_EQ(DailyReward::DayOfButton(i, k.n, k.c, k.guided), k.first + i)
+                << "C " << k.c << " button " << i;
     }
     EXPECT_EQ(DailyReward::DayOfButton(2, 0, 5, false), 2) << "an empty row never divides by 0";
 }

@@ -14,8 +14,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
-#include "engine/ui/text.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
 #include "game/progress/house_map.h"
@@ -102,7 +102,8 @@ TEST_F(MapTest, ARestingMemberShowsItsSignAndOpensItsSleepScene) {
     EnterMap();
     EXPECT_TRUE(Find("/Members/TibbyStar/Handler/Zzz").ActiveSelf());
     EXPECT_FALSE(Find("/Members/Zinnie/Handler/Zzz").ActiveSelf());
-    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite()) << "her window is dark";
+    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite())
+        << "her window is dark";
     EXPECT_TRUE(Find("/Windows/Zinnie").GetComponent<engine::SpriteRenderer>()->Sprite());
     EXPECT_EQ(AfterTap("TibbyStar"), "TibbySleep");
 }
@@ -113,8 +114,8 @@ TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
     EnterMap();
     EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Zinnie", "ZinnieQuest"},     {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
-        {"Grandma", "GrandmaSleep"},   {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
+        {"Zinnie", "ZinnieQuest"},   {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
+        {"Grandma", "GrandmaSleep"}, {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
     };
     for (const auto& [member, scene] : cases) {
         EXPECT_EQ(AfterTap(member), scene) << member;
