@@ -93,8 +93,8 @@ void CoinsCounter::OnCoinsChanged(int previous, int now) {
                                             self->m_Tick = engine::tween::DelayedCall(0.05f, [self] {
                                                 if (!self) return;
                                                 self->m_TickPending = false;
-                                                Zell::AudioController::PlaySound("Coin", Zell::StreamGroup::FX, 1,
-                                                                                 false);
+                                                Zell::AudioController::PlaySound(
+                                                    "Coin", Zell::StreamGroup::FX, 1, false);
                                             });
                                         })
                        .SetEase(engine::tween::Ease::Linear)

@@ -9,10 +9,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
-#include "engine/render/renderer.h"
 #include "engine/tween/shortcuts.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
@@ -313,7 +313,8 @@ void CharacterButtonController::VoiceInMap_OnVoiceHelperStart() {
         }
     }
     if (!chosen) return;
-    auto tap = std::make_shared<Zell_Tutorials::Tap>(chosen->GetTransform().Position() - m_FingerOffset, false);
+    auto tap =
+        std::make_shared<Zell_Tutorials::Tap>(chosen->GetTransform().Position() - m_FingerOffset, false);
     tap->SetLoops(-1, engine::tween::LoopType::Restart);
     m_TutorialFinger = std::make_shared<Zell_Tutorials::FingerTutorial>(tap);
     if (auto finger = m_TutorialFinger->GetFinger()) {

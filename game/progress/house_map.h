@@ -7,9 +7,9 @@
 
 #include "engine/core/component.h"
 #include "engine/events/action.h"
+#include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 #include "engine/routine/routine_handle.h"
-#include "engine/math/vector.h"
 #include "engine/tween/tween.h"
 #include "framework/audio/playing_sound.h"
 #include "framework/scenes/scenes.h"

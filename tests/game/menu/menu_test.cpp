@@ -43,10 +43,13 @@ protected:
 };
 
 TEST_F(MenuTest, MenuPressesItselfAfterFiveSecondsAndOpensTheMap) {
+    log().ExpectNoErrors();
     const float entered = Enter();
     ASSERT_TRUE(RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 6));
     EXPECT_NEAR(engine::Time::Elapsed() - entered, 5.3f, 0.1f) << "the press, then its 0.3 s punch";
     ASSERT_TRUE(ReachScene("Map", 5));
+    RunFor(3);
+    EXPECT_EQ(Active(), "Map") << "the 7 s cloud died with the menu";
     EXPECT_EQ(Lines("There is still a transition"), 0);
 }
 

@@ -1,5 +1,7 @@
 // Coin label, coin buttons and skin items on a small shop scene: paying,
 // saved unlocks, a short wallet, the count-up ticks and the skin locks.
+#include "game/progress/coins.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/clip.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/scene_file.h"
-#include "engine/audio/clip.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/text.h"
@@ -19,7 +21,6 @@
 #include "framework/audio/audio_group.h"
 #include "framework/audio/playing_sound.h"
 #include "game/frame/data_manager.h"
-#include "game/progress/coins.h"
 #include "game/progress/skin_item.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/fake_store.h"
@@ -40,7 +41,8 @@ protected:
         o.store = store;
     }
     void Open() {
-        engine::SceneRegistry::Register("CoinShop", [](engine::Scene& s) { engine::data::LoadSceneFile(kShop, s); });
+        engine::SceneRegistry::Register("CoinShop",
+                                        [](engine::Scene& s) { engine::data::LoadSceneFile(kShop, s); });
         runtime().Start();
         StepFrames(2);
         button = Find("Canvas/Buy").GetComponent<ConsumeCoinButton>();

@@ -14,8 +14,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
-#include "engine/ui/text.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
 #include "game/progress/house_map.h"
@@ -102,7 +102,8 @@ TEST_F(MapTest, ARestingMemberShowsItsSignAndOpensItsSleepScene) {
     EnterMap();
     EXPECT_TRUE(Find("/Members/TibbyStar/Handler/Zzz").ActiveSelf());
     EXPECT_FALSE(Find("/Members/Zinnie/Handler/Zzz").ActiveSelf());
-    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite()) << "her window is dark";
+    EXPECT_FALSE(Find("/Windows/TibbyStar").GetComponent<engine::SpriteRenderer>()->Sprite())
+        << "her window is dark";
     EXPECT_TRUE(Find("/Windows/Zinnie").GetComponent<engine::SpriteRenderer>()->Sprite());
     EXPECT_EQ(AfterTap("TibbyStar"), "TibbySleep");
 }
@@ -113,8 +114,8 @@ TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
     EnterMap();
     EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Zinnie", "ZinnieQuest"},     {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
-        {"Grandma", "GrandmaSleep"},   {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
+        {"Zinnie", "ZinnieQuest"},   {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
+        {"Grandma", "GrandmaSleep"}, {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
     };
     for (const auto& [member, scene] : cases) {
         EXPECT_EQ(AfterTap(member), scene) << member;
@@ -188,6 +189,25 @@ TEST_F(MapTest, APausedHintLineStartsAgainWithoutASecondFinger) {
     RunFor(0.2f);
     EXPECT_EQ(hints, 1) << "7 s after the line starts again";
     EXPECT_EQ(controller->m_TutorialFinger.get(), first);
+}
+
+TEST_F(MapTest, AShootingStarCrossesEveryFifteenSecondsAndSkyStarsMatchTheirTwins) {
+    EnterMap();
+    auto& star = Find("/Sky/ShootingStar").GetTransform();
+    const engine::Vector3 end = Find("/Sky/ShootingPath/P3").GetTransform().Position();
+    auto atEnd = [&] { return (star.Position() - end).Magnitude() < 0.05f; };
+    ASSERT_TRUE(RunUntil(atEnd, 8)) << "5 s, then a 2 s flight; the next sets off 15 s after the first";
+    RunFor(12.4f);
+    EXPECT_TRUE(atEnd());
+    ASSERT_TRUE(RunUntil([&] { return !atEnd(); }, 1.5f)) << "the next one sets off";
+    ASSERT_TRUE(RunUntil(atEnd, 2.5f));
+
+    for (int i = 0; i < 3; ++i) {
+        const float s = Find("/Sky/Star" + std::to_string(i)).GetTransform().LocalScale().x;
+        EXPECT_GE(s, 0.3f);
+        EXPECT_LE(s, 0.5f);
+    }
+    EXPECT_EQ(Find("/Sky/Star3").GetTransform().LocalScale(), Find("/Sky/Star2").GetTransform().LocalScale());
 }
 
 }  // namespace
