@@ -3,26 +3,16 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/tween/color_target.h"
 
 namespace engine::tween {
 
 Tweener<engine::Color> Color(SpriteRenderer& renderer, engine::Color end, float duration) {
-    Ref<SpriteRenderer> ref(&renderer);
-    return To<engine::Color>([ref] { return ref->Color(); }, [ref](engine::Color c) { ref->SetColor(c); },
-                             end, duration)
-        .SetTarget(renderer);
+    return detail::ColorOf(renderer, end, duration);
 }
 
 Tweener<float> Fade(SpriteRenderer& renderer, float end, float duration) {
-    Ref<SpriteRenderer> ref(&renderer);
-    return To<float>([ref] { return ref->Color().a; },
-                     [ref](float a) {
-                         engine::Color c = ref->Color();
-                         c.a = a;
-                         ref->SetColor(c);
-                     },
-                     end, duration)
-        .SetTarget(renderer);
+    return detail::AlphaOf(renderer, end, duration);
 }
 
 Tweener<engine::Color> Color(Material& material, engine::Color end, float duration) {

@@ -1,27 +1,17 @@
 #include "engine/ui/ui_tweens.h"
 
+#include "engine/tween/color_target.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 
 namespace engine::tween {
 
 Tweener<engine::Color> Color(ui::Graphic& graphic, engine::Color end, float duration) {
-    Ref<ui::Graphic> ref(&graphic);
-    return To<engine::Color>([ref] { return ref->Color(); }, [ref](engine::Color c) { ref->SetColor(c); }, end,
-                             duration)
-        .SetTarget(graphic);
+    return detail::ColorOf(graphic, end, duration);
 }
 
 Tweener<float> Fade(ui::Graphic& graphic, float end, float duration) {
-    Ref<ui::Graphic> ref(&graphic);
-    return To<float>([ref] { return ref->Color().a; },
-                     [ref](float a) {
-                         engine::Color c = ref->Color();
-                         c.a = a;
-                         ref->SetColor(c);
-                     },
-                     end, duration)
-        .SetTarget(graphic);
+    return detail::AlphaOf(graphic, end, duration);
 }
 
 Tweener<float> Fill(ui::Image& image, float end, float duration) {
