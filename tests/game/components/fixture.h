@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/sound_files.h"
 #include "tests/support/fake_store.h"
 
 namespace comptest {
@@ -32,11 +33,7 @@ protected:
     }
 
     void WriteClip(const std::string& name, float length, const std::string& language) {
-        auto dir = root / "Resources" / "Sounds" /
-                   (language.empty() ? std::string("NonLanguage") : "MultiLanguage/" + language);
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / (name + ".clip.json")) << "{\"name\": \"" << name << "\", \"length\": " << length
-                                                   << ", \"channels\": 1, \"frequency\": 44100}";
+        test::WriteSoundClip(root, name, length, language);
     }
 
     void StartIn(std::function<void(engine::Scene&)> room = {}) {

@@ -11,6 +11,7 @@
 #include "engine/audio/source.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/sound_files.h"
 #include "tests/support/fake_store.h"
 
 namespace test {
@@ -38,11 +39,7 @@ protected:
     }
 
     void WriteClip(const std::string& name, float length, const std::string& language) {
-        auto dir = root / "Resources" / "Sounds" /
-                   (language.empty() ? std::string("NonLanguage") : "MultiLanguage/" + language);
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / (name + ".clip.json")) << "{\"name\": \"" << name << "\", \"length\": " << length
-                                                   << ", \"channels\": 1, \"frequency\": 44100}";
+        test::WriteSoundClip(root, name, length, language);
     }
 
     // Registers the scenes (the room through `room`) and starts the run on "Room".
