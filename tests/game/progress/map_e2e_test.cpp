@@ -86,6 +86,15 @@ TEST_F(MapTest, FirstRun_OnlyTibbyStarOpensHerQuest) {
     EXPECT_EQ(MapCharacter::LastClickedCharacter(), Enums::Characters::TibbyStar);
 }
 
+TEST_F(MapTest, AnUnbuiltQuestSceneLeadsBackToTheMap) {
+    EnterMap();
+    ASSERT_EQ(AfterTap("TibbyStar"), "TibbyStarQuest");
+    // The scene change's cover takes the pointer until it has faded away.
+    RunFor(1.5f);
+    test::Input::Tap({90, 720 - 90});
+    EXPECT_TRUE(ReachScene("Map", 5));
+}
+
 TEST_F(MapTest, TheTapPunchesForAThirdOfASecondBeforeTheSceneChanges) {
     EnterMap();
     auto& handler = Find("/Members/TibbyStar/Handler").GetTransform();
