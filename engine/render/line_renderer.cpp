@@ -14,6 +14,7 @@
 #include "engine/render/draw_context.h"
 #include "engine/render/material.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/frame_order.h"
 
 namespace engine {
 namespace {
@@ -32,7 +33,7 @@ void AdvanceTrails() {
         if (t->IsHookEnabled()) t->Advance(Time::Delta());
 }
 
-[[maybe_unused]] const int g_Hook = FrameHooks::Register(FramePhase::Particles, &AdvanceTrails, 10);
+[[maybe_unused]] const int g_Hook = FrameHooks::Register(FramePhase::Particles, &AdvanceTrails, frame_order::kParticlesTrails);
 
 // Fractions of the length at each point.
 std::vector<float> LengthFractions(std::span<const Vector3> pts) {

@@ -14,6 +14,7 @@
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/frame_order.h"
 
 namespace engine {
 namespace {
@@ -37,7 +38,7 @@ void AdvanceAll() {
     }
 }
 
-[[maybe_unused]] const int g_Hook = FrameHooks::Register(FramePhase::Particles, &AdvanceAll, 0);
+[[maybe_unused]] const int g_Hook = FrameHooks::Register(FramePhase::Particles, &AdvanceAll, frame_order::kParticlesSystems);
 
 }  // namespace
 
