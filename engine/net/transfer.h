@@ -21,6 +21,8 @@ struct Transfer {
     std::string caFile;                    // extra trusted certificates (PEM); empty: none
     // Runs on the worker after a transfer ends without a transport error, before publishing.
     std::function<void(Transfer&)> workerStep;
+    // Worker: takes each piece of the body instead of `body`; false stops the transfer.
+    std::function<bool(const std::uint8_t*, std::size_t)> bodySink;
     // Main thread, at frame start.
     std::function<void(Transfer&)> onProgress;
     std::function<void(Transfer&)> onDone;
