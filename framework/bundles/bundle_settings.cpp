@@ -47,7 +47,12 @@ BundlesSettingsData& BundlesSettingsData::Current() {
     auto& loaded = Loaded();
     if (!loaded) {
         auto resource = engine::Resources::Load<BundlesSettingsData>("AssetBundlesSettings");
-        loaded = resource.IsSet() ? resource.Shared() : std::make_shared<BundlesSettingsData>();
+        if (resource.IsSet()) {
+            loaded = resource.Shared();
+        } else {
+            loaded = std::make_shared<BundlesSettingsData>();
+            loaded->bundles = DefaultBundles();
+        }
     }
     return *loaded;
 }

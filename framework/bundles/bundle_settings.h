@@ -43,7 +43,9 @@ struct BundlesSettingsData : engine::DataAsset {
     bool debug_mode = false;
     bool wait_network_for_sounds = false;
     std::string global_bundle_storage_alernativePath;
-    std::vector<ManagedBundleData> bundles = DefaultBundles();
+    // Empty here so that a listed array is read as written, not over the defaults;
+    // a missing resource gets DefaultBundles().
+    std::vector<ManagedBundleData> bundles;
 
     static std::vector<ManagedBundleData> DefaultBundles();
     void Fields(engine::FieldVisitor& v) override;

@@ -23,10 +23,15 @@ protected:
     }
     void SetUp() override {
         RuntimeTest::SetUp();
-        WriteSettings(R"({"asset_bundle_storage_enabled": true, "global_bundle_storage_path": ")" +
-                      server.Url(storagePath) +
-                      R"(", "custom_global_assets_version": 2, "asset_bundle_request_timeout": 30})");
+        WriteSettings(
+            R"({"asset_bundle_storage_enabled": true, "global_bundle_storage_path": ")" +
+            server.Url(storagePath) +
+            R"(", "custom_global_assets_version": 2, "asset_bundle_request_timeout": 30, "static_awake_initialization": )" +
+            std::string(startupRoutines ? "true" : "false") + "}");
         std::ofstream(root / "Resources" / "AssetBundlesSettings.json") << bundleSettings;
+        for (auto& name : extraScenes) engine::SceneRegistry::Register(name, [](engine::Scene&) {});
+        engine::net::SetExtraCaFile(server.CaFile());
+        engine::net::SetReachability(engine::net::NetworkReachability::LocalArea);
         Start();
         engine::net::SetExtraCaFile(server.CaFile());
         engine::net::SetReachability(engine::net::NetworkReachability::LocalArea);
@@ -58,6 +63,10 @@ protected:
     }
 
     std::string storagePath = "/";
+    // The framework's start-up routines (bundle manager, voice storage) run at Start.
+    bool startupRoutines = false;
+    // Built in code besides the fixture's own.
+    std::vector<std::string> extraScenes;
     std::string bundleSettings = R"({"manifest_state": 1})";
     test::HttpServer server{test::HttpServer::Scheme::Https};
     std::vector<std::string> events;

@@ -30,7 +30,9 @@ std::string ManifestJson(const std::vector<std::string>& names) {
 class MainManifestThreadTest : public zelltest::BundleThreadTest {
 protected:
     void SetUp() override {
-        bundleSettings = R"({"manifest_state": 6, "update_manifest_delay": 0})";
+        bundleSettings = R"({"manifest_state": 6, "update_manifest_delay": 0, "bundles": [
+            {"path": {"prefix": "main", "postfix": ".locale"}, "localized": true},
+            {"path": {"prefix": "main", "postfix": "nonlanguage.locale"}}]})";
         BundleThreadTest::SetUp();
         const std::string url = LoadManifestBundle::GetMainManifestURL();
         manifestPath = url.substr(server.Url("").size());
