@@ -25,7 +25,16 @@ protected:
     void SetUp() override {
         startupRoutines = true;
         extraScenes = {"MainMenu", "Map"};
+        // The voice storage starts with the manager and loads the first two entries.
+        for (const char* name : {"english.locale", "russian.locale", "nonlanguage.locale"})
+            Serve(std::string("/AndroidBundles/2/") + name, name);
         BundleThreadTest::SetUp();
+    }
+    static std::string Declared(const std::string& extra) {
+        return R"({"manifest_state": 1, "bundles": [
+            {"path": {"prefix": "main", "postfix": ".locale"}, "localized": true},
+            {"path": {"prefix": "main", "postfix": "nonlanguage.locale"}}, )" +
+               extra + "]}";
     }
     // Frames stand still in time while a bundle is on the wire.
     bool PumpUntil(const std::function<bool()>& done) {
@@ -54,19 +63,18 @@ protected:
 class MapBundleThreadTest : public ManagedBundleThreadTest {
 protected:
     void SetUp() override {
-        bundleSettings =
-            R"({"manifest_state": 1, "bundles": [{"path": {"prefix": "main", "postfix": "map.bundle"},
-            "dependentScenesArray": ["Map"], "unloadOnOtherScenes": true}]})";
+        bundleSettings = Declared(R"({"path": {"prefix": "main", "postfix": "map.bundle"},
+            "dependentScenesArray": ["Map"], "unloadOnOtherScenes": true})");
         ManagedBundleThreadTest::SetUp();
     }
 };
 
 TEST_F(MapBundleThreadTest, LoadsOnTheWayIntoItsSceneAndIsReleasedOnLeaving) {
-    Serve(PathOf(0), "map.bundle");
+    Serve(PathOf(2), "map.bundle");
     ASSERT_TRUE(SettleOn("MainMenu"));
-    auto map = BundlesManager::GetBundle(0);
+    auto map = BundlesManager::GetBundle(2);
     EXPECT_FALSE(map->isLoaded());
-    EXPECT_EQ(server.RequestCount(PathOf(0)), 0u);
+    EXPECT_EQ(server.RequestCount(PathOf(2)), 0u);
 
     SceneLoaderBase::SwitchToScene("Map", 0.2f);
     ASSERT_TRUE(SettleOn("Map"));
@@ -79,41 +87,41 @@ TEST_F(MapBundleThreadTest, LoadsOnTheWayIntoItsSceneAndIsReleasedOnLeaving) {
     ASSERT_TRUE(SettleOn("MainMenu"));
     EXPECT_FALSE(map->isLoaded());
     EXPECT_FALSE(held);  // released
-    EXPECT_EQ(server.RequestCount(PathOf(0)), 1u);
+    EXPECT_EQ(server.RequestCount(PathOf(2)), 1u);
 }
 
 class PreloadThreadTest : public ManagedBundleThreadTest {
 protected:
     void SetUp() override {
-        bundleSettings = R"({"manifest_state": 1, "bundles": [
+        bundleSettings = Declared(R"(
             {"path": {"prefix": "main", "postfix": "first.bundle"}, "awakePrepare": true},
-            {"path": {"prefix": "main", "postfix": "second.bundle"}, "awakePrepare": true}]})";
+            {"path": {"prefix": "main", "postfix": "second.bundle"}, "awakePrepare": true})");
         ManagedBundleThreadTest::SetUp();
     }
 };
 
 TEST_F(PreloadThreadTest, PreloadsOneBundleAfterAnother) {
-    Serve(PathOf(0), "first.bundle");
-    Serve(PathOf(1), "second.bundle");
-    server.Stall(PathOf(0));
+    Serve(PathOf(2), "first.bundle");
+    Serve(PathOf(3), "second.bundle");
+    server.Stall(PathOf(2));
     ASSERT_TRUE(SettleOn("MainMenu"));
-    ASSERT_TRUE(server.WaitForRequests(PathOf(0), 1));
+    ASSERT_TRUE(server.WaitForRequests(PathOf(2), 1));
     StepFrames(5, 0.0f);
-    EXPECT_EQ(server.RequestCount(PathOf(1)), 0u);
+    EXPECT_EQ(server.RequestCount(PathOf(3)), 0u);
 
-    server.Release(PathOf(0));
-    ASSERT_TRUE(PumpUntil([] { return BundlesManager::GetBundle(1)->isLoaded(); }));
-    EXPECT_TRUE(BundlesManager::GetBundle(0)->isLoaded());
-    EXPECT_EQ(server.RequestCount(PathOf(1)), 1u);
+    server.Release(PathOf(2));
+    ASSERT_TRUE(PumpUntil([] { return BundlesManager::GetBundle(3)->isLoaded(); }));
+    EXPECT_TRUE(BundlesManager::GetBundle(2)->isLoaded());
+    EXPECT_EQ(server.RequestCount(PathOf(3)), 1u);
 }
 
 TEST_F(PreloadThreadTest, LookupsOutsideTheDeclaredBundlesGiveNone) {
-    EXPECT_EQ(BundlesManager::CountBundles(), 2);
-    for (int index : {-1, 2}) {
+    EXPECT_EQ(BundlesManager::CountBundles(), 4);
+    for (int index : {-1, 4}) {
         EXPECT_FALSE(BundlesManager::GetBundle(index)) << index;
         EXPECT_TRUE(log().Contains(LogType::Error, "Bundle index " + std::to_string(index) + " is outside"));
     }
-    EXPECT_EQ(BundlesManager::GetBundle("second.bundle"), BundlesManager::GetBundle(1));
+    EXPECT_EQ(BundlesManager::GetBundle("second.bundle"), BundlesManager::GetBundle(3));
     EXPECT_FALSE(BundlesManager::GetBundle("third.bundle"));
     BundlesManager::LoadAsync(7, [](Zell::AssetBundles::BundleRef) { FAIL(); });
 }
