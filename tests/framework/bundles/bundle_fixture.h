@@ -1,6 +1,7 @@
 #pragma once
 // Bundles switched on, served by the loopback HTTPS server, on a phone
 // platform (so a failed download waits before it is tried again).
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ protected:
         options.platform = engine::RuntimePlatform::Android;
     }
     void SetUp() override {
+        // The TLS server writes to sockets a client may have dropped (stalls, aborts).
+        std::signal(SIGPIPE, SIG_IGN);
         RuntimeTest::SetUp();
         WriteSettings(
             R"({"asset_bundle_storage_enabled": true, "global_bundle_storage_path": ")" +

@@ -128,7 +128,6 @@ TEST_F(LoadAssetBundleThreadTest, AStalledDownloadTimesOutEvenWithTimeStopped) {
     EXPECT_FALSE(result);
     EXPECT_TRUE(log().Contains(LogType::Error, "Load error: Timeout. URL: "));
     EXPECT_EQ(Count("Timeout"), 1);
-    server.Release("/stall");
 }
 
 TEST_F(LoadAssetBundleThreadTest, TruncatedDownloadsAreCountedAndNothingIsCached) {
