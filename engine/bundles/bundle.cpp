@@ -91,6 +91,25 @@ std::shared_ptr<Bundle> Bundle::Open(std::vector<std::uint8_t> bytes, const std:
     zip_error_init(&error);
     zip_source_t* source =
         zip_source_buffer_create(bundle->m_Bytes.data(), bundle->m_Bytes.size(), 0, &error);
+    return OpenSource(std::move(bundle), source, error, fallbackName, origin);
+}
+
+std::shared_ptr<Bundle> Bundle::OpenFile(const std::filesystem::path& path, const std::string& fallbackName,
+                                         const std::string& origin) {
+    std::shared_ptr<Bundle> bundle(new Bundle());
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.string().c_str(), 0, -1, &error);
+    return OpenSource(std::move(bundle), source, error, fallbackName, origin);
+}
+
+std::shared_ptr<Bundle> Bundle::OpenSource(std::shared_ptr<Bundle> bundle, zip_source* source,
+                                           zip_error& error, const std::string& fallbackName,
+                                           const std::string& origin) {
+    auto refuse = [&](const std::string& why) -> std::shared_ptr<Bundle> {
+        Log::Error("Bundle " + origin + " is not valid: " + why);
+        return nullptr;
+    };
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (!archive) {
         if (source) zip_source_free(source);

@@ -3,6 +3,7 @@
 // its assets: name, type, path inside the archive) and the asset files.
 // Assets are decoded on first load by the decoder registered for their type.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "engine/net/completion.h"
 
 struct zip;
+struct zip_source;
+struct zip_error;
 
 namespace engine::bundles {
 
@@ -106,6 +109,9 @@ public:
     // Engine-internal: parses an archive; null (with a logged reason) when malformed.
     static std::shared_ptr<Bundle> Open(std::vector<std::uint8_t> bytes, const std::string& fallbackName,
                                         const std::string& origin);
+    // Reads the archive from the file as needed; only its index is kept in memory.
+    static std::shared_ptr<Bundle> OpenFile(const std::filesystem::path& path,
+                                            const std::string& fallbackName, const std::string& origin);
 
 private:
     using TypeTest = bool (*)(const Object*);
@@ -115,6 +121,9 @@ private:
     }
 
     Bundle() = default;
+    static std::shared_ptr<Bundle> OpenSource(std::shared_ptr<Bundle> bundle, zip_source* source,
+                                              zip_error& error, const std::string& fallbackName,
+                                              const std::string& origin);
     std::shared_ptr<Object> LoadMatching(const std::string& name, const std::type_info& type, TypeTest test);
     std::vector<std::shared_ptr<Object>> LoadAll(const std::type_info& type, TypeTest test);
     void LoadAllLater(const std::type_info& type, TypeTest test,

@@ -31,40 +31,43 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
     return static_cast<std::uint32_t>(crc);
 }
 
-// Writes beside the target first, so a reader never sees half a file.
-bool StoreAtomically(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    static std::atomic<unsigned> s_Counter{0};
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    auto part = target;
-    part += ".part" + std::to_string(s_Counter.fetch_add(1));
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::filesystem::remove(part, ec);
-            Log::Error("Bundle cache: cannot write " + part.string());
-            return false;
-        }
-    }
-    std::filesystem::rename(part, target, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        Log::Error("Bundle cache: cannot store " + target.string() + ": " + ec.message());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // Written by the network worker after the transfer, read on the main thread once the result is published.
+// With a version the body is streamed to a part file beside the cache entry
+// and renamed into place only when complete.
 struct Request::Job {
-    std::filesystem::path cachePath;  // empty: no version, nothing stored
+    std::filesystem::path cachePath;  // empty: no version, the body stays in memory
+    std::filesystem::path partPath;
+    std::ofstream part;
+    bool writeFailed = false;
     std::uint32_t crc = 0;
+    uLong runningCrc = crc32(0L, Z_NULL, 0);
     bool crcOk = true;
     bool stored = false;
+
+    bool Write(const std::uint8_t* data, std::size_t size) {
+        if (crc != 0) runningCrc = crc32(runningCrc, data, static_cast<uInt>(size));
+        part.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        writeFailed = !part;
+        return !writeFailed;
+    }
+    // A transfer that ended any other way leaves no part file behind.
+    ~Job() {
+        if (part.is_open()) part.close();
+        std::error_code ec;
+        if (!partPath.empty() && !stored) std::filesystem::remove(partPath, ec);
+    }
 };
+
+namespace {
+std::filesystem::path PartPathFor(const std::filesystem::path& target) {
+    static std::atomic<unsigned> s_Counter{0};
+    auto part = target;
+    part += ".part" + std::to_string(s_Counter.fetch_add(1));
+    return part;
+}
+}  // namespace
 
 std::shared_ptr<Request> Request::Get(const std::string& url, Hash128 version, std::uint32_t crc) {
     std::shared_ptr<Request> request(new Request(url, version, crc));
@@ -98,10 +101,7 @@ void Request::Start() {
 void Request::ServeFromCache() {
     if (m_Done) return;
     auto path = Cache::PathOf(m_Url, m_Version);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty() ||
-        !(m_Bundle = Bundle::Open(std::move(bytes), Cache::NameOf(m_Url), path.string()))) {
+    if (!(m_Bundle = Bundle::OpenFile(path, Cache::NameOf(m_Url), path.string()))) {
         // A damaged cache entry is dropped and the bundle fetched again.
         Log::Warning("Bundle cache: dropping damaged " + path.string());
         std::error_code ec;
@@ -118,17 +118,44 @@ void Request::StartDownload() {
     m_Http->SetTimeout(m_Timeout);
     auto job = std::make_shared<Job>();
     job->crc = m_Crc;
-    if (m_Version.IsValid()) job->cachePath = Cache::PathOf(m_Url, m_Version);
     m_Job = job;
+    if (m_Version.IsValid()) {
+        job->cachePath = Cache::PathOf(m_Url, m_Version);
+        job->partPath = PartPathFor(job->cachePath);
+        std::error_code ec;
+        std::filesystem::create_directories(job->cachePath.parent_path(), ec);
+        job->part.open(job->partPath, std::ios::binary | std::ios::trunc);
+        if (!job->part) {
+            Log::Error("Bundle cache: cannot write " + job->partPath.string());
+            job->partPath.clear();
+            job->cachePath.clear();
+        } else {
+            m_Http->SetBodySink(
+                [job](const std::uint8_t* data, std::size_t size) { return job->Write(data, size); });
+        }
+    }
     m_Http->SetWorkerStep([job](http::detail::Transfer& t) {
         auto expected = t.expected.load();
-        bool complete = expected < 0 || static_cast<std::int64_t>(t.body.size()) == expected;
-        if (!complete || t.code >= 400) return;
-        if (job->crc != 0 && Crc32(t.body) != job->crc) {
-            job->crcOk = false;
+        if (!job->partPath.empty()) {
+            job->part.close();
+            bool complete = expected < 0 || t.received.load() == expected;
+            if (!complete || t.code >= 400 || job->writeFailed || job->part.fail()) return;
+            if (job->crc != 0 && static_cast<std::uint32_t>(job->runningCrc) != job->crc) {
+                job->crcOk = false;
+                return;
+            }
+            std::error_code ec;
+            std::filesystem::rename(job->partPath, job->cachePath, ec);
+            if (ec) {
+                Log::Error("Bundle cache: cannot store " + job->cachePath.string() + ": " + ec.message());
+                return;
+            }
+            job->stored = true;
             return;
         }
-        if (!job->cachePath.empty()) job->stored = StoreAtomically(job->cachePath, t.body);
+        bool complete = expected < 0 || static_cast<std::int64_t>(t.body.size()) == expected;
+        if (!complete || t.code >= 400) return;
+        if (job->crc != 0 && Crc32(t.body) != job->crc) job->crcOk = false;
     });
     std::weak_ptr<Request> self = weak_from_this();
     m_Http->Completed += [self](http::Request&) {
@@ -161,7 +188,12 @@ void Request::OnDownloaded() {
         End("CRC mismatch");
         return;
     }
-    m_Bundle = Bundle::Open(m_Http->TakeData(), Cache::NameOf(m_Url), m_Url);
+    if (!m_Job->cachePath.empty() && !m_Job->stored) {
+        End("Cannot store bundle");
+        return;
+    }
+    m_Bundle = m_Job->stored ? Bundle::OpenFile(m_Job->cachePath, Cache::NameOf(m_Url), m_Url)
+                             : Bundle::Open(m_Http->TakeData(), Cache::NameOf(m_Url), m_Url);
     if (!m_Bundle) {
         if (m_Job->stored) {
             std::error_code ec;

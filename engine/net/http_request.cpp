@@ -93,6 +93,7 @@ Request& Request::Send() {
     t->caFile = m_CaFile;
     t->maxBytes = m_MaxBytes;
     t->workerStep = m_WorkerStep;
+    t->bodySink = m_BodySink;
     t->timeout.store(m_Timeout);
     std::weak_ptr<Request> self = weak_from_this();
     t->onProgress = [self](detail::Transfer& tr) {
@@ -114,6 +115,11 @@ void Request::SetWorkerStep(std::function<void(detail::Transfer&)> step) {
     m_WorkerStep = std::move(step);
 }
 
+void Request::SetBodySink(std::function<bool(const std::uint8_t*, std::size_t)> sink) {
+    if (m_Sent) throw InvalidOperationException("Request was already sent");
+    m_BodySink = std::move(sink);
+}
+
 void Request::OnProgress(detail::Transfer& t) {
     if (m_Done) return;
     m_Received = static_cast<std::uint64_t>(t.received.load());
@@ -126,7 +132,7 @@ void Request::OnDone(detail::Transfer& t) {
     m_Code = t.code;
     m_Headers = std::move(t.responseHeaders);
     m_Body = std::move(t.body);
-    m_Received = m_Body.size();
+    m_Received = m_BodySink ? static_cast<std::uint64_t>(t.received.load()) : m_Body.size();
     m_Expected = t.expected.load();
     m_Partial = t.partial;
     if (!t.transportOk) {

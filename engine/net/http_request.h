@@ -70,6 +70,9 @@ public:
     // Runs on the network worker after a transfer ends without transport error, before the result is
     // published.
     void SetWorkerStep(std::function<void(detail::Transfer&)> step);
+    // Before Send: the body goes piece by piece to the sink on the network worker, not into Data().
+    // The sink returning false ends the transfer as an error.
+    void SetBodySink(std::function<bool(const std::uint8_t*, std::size_t)> sink);
     // Declared and received length as the worker left them.
     std::int64_t ExpectedBytes() const { return m_Expected; }
     // The connection closed before the declared length arrived.
@@ -89,6 +92,7 @@ private:
     std::string m_CaFile;
     std::uint64_t m_MaxBytes;
     std::function<void(detail::Transfer&)> m_WorkerStep;
+    std::function<bool(const std::uint8_t*, std::size_t)> m_BodySink;
     std::shared_ptr<detail::Transfer> m_Transfer;
     bool m_Sent = false;
     bool m_Done = false;

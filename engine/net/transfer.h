@@ -22,6 +22,8 @@ struct Transfer {
     std::uint64_t maxBytes = UINT64_MAX;   // a longer body fails the transfer
     // Runs on the worker after a transfer ends without a transport error, before publishing.
     std::function<void(Transfer&)> workerStep;
+    // Worker: takes each piece of the body instead of `body`; false stops the transfer.
+    std::function<bool(const std::uint8_t*, std::size_t)> bodySink;
     // Main thread, at frame start.
     std::function<void(Transfer&)> onProgress;
     std::function<void(Transfer&)> onDone;

@@ -72,14 +72,20 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     Transfer& t = *ctx->transfer;
     std::size_t n = size * count;
     if (t.cancelled.load()) return 0;
-    if (n > t.maxBytes - t.body.size()) {
+    const auto already = static_cast<std::size_t>(t.received.load());
+    if (n > t.maxBytes - std::min(already, t.maxBytes)) {
         t.tooLarge = true;
         return 0;  // curl ends the transfer with a write error
     }
-    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data),
-                  reinterpret_cast<std::uint8_t*>(data) + n);
+    if (t.bodySink) {
+        if (!t.bodySink(reinterpret_cast<const std::uint8_t*>(data), n)) return 0;
+        t.received.fetch_add(static_cast<std::int64_t>(n));
+    } else {
+        t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data),
+                      reinterpret_cast<std::uint8_t*>(data) + n);
+        t.received.store(static_cast<std::int64_t>(t.body.size()));
+    }
     t.lastByte = std::chrono::steady_clock::now();
-    t.received.store(static_cast<std::int64_t>(t.body.size()));
     PostProgress(ctx->shared);
     return n;
 }

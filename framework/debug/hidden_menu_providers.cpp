@@ -1,5 +1,6 @@
 // The providers of the hidden menu, registered with the program.
 #include "framework/audio/audio_controller_base.h"
+#include "framework/bundles/managed_bundle.h"
 #include "framework/core/canvas_constructor.h"
 #include "framework/core/zell_debug.h"
 #include "framework/debug/hidden_menu_extension.h"
@@ -32,6 +33,9 @@ void AddTestButtonToHiddenMenu(const engine::Ref<engine::RectTransform>& parent)
     HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::Audio::AudioControllerBase",
                                        "AddMuteMusicToHiddenMenu",
                                        &Audio::AudioControllerBase::AddMuteMusicToHiddenMenu),
+    HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::AssetBundles::BundlesManager",
+                                       "AddReloadBundlesToHiddenMenu",
+                                       &AssetBundles::BundlesManager::AddReloadBundlesToHiddenMenu),
     HiddenMenuExtensions::RegisterRect({Kind::Utility, 0}, "Zell::NativeNotifications",
                                        "AddTestButtonToHiddenMenu", &AddTestButtonToHiddenMenu),
     HiddenMenuExtensions::RegisterBuildInfo({Kind::BuildInfo, 0}, "Zell::NativeNotifications",

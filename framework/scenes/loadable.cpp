@@ -166,15 +166,20 @@ LoadableAsyncOperation::LoadableAsyncOperation(engine::Ref<engine::AsyncOperatio
 
 bool LoadableAsyncOperation::isDone() {
     if (disposed) return true;
+    if (otherDone) return otherDone();
     return !operation || operation->IsDone();
 }
 
 float LoadableAsyncOperation::progress() {
+    if (otherProgress) return otherProgress();
     return operation ? operation->Progress() : 0.0f;
 }
 
 std::shared_ptr<LoadableAsyncOperation> LoadableAsyncOperation::OnComplete(Callback onComplete) {
     if (!onComplete) throw engine::ArgumentNullException("onComplete");
+    if (otherDone)
+        throw engine::InvalidOperationException(
+            "An operation of another kind completes through its own event");
     if (disposed || !operation) {
         onComplete(operation ? operation.Get() : nullptr);
     } else {

@@ -136,11 +136,27 @@ public:
     engine::Yield Current() const override { return {}; }
     void Reset() override { disposed = false; }
 
+    // Any other operation with IsDone() and Progress(), such as a bundle's asset load;
+    // it is kept alive until the loadable goes.
+    template <class Operation>
+    static std::shared_ptr<LoadableAsyncOperation> Over(std::shared_ptr<Operation> other) {
+        auto loadable = std::make_shared<LoadableAsyncOperation>();
+        if (!other) return loadable;
+        loadable->disposed = false;
+        loadable->hashCode = std::to_string(reinterpret_cast<std::uintptr_t>(other.get()));
+        loadable->otherDone = [other] { return other->IsDone(); };
+        loadable->otherProgress = [other] { return other->Progress(); };
+        return loadable;
+    }
+
     // Throws ArgumentNullException for a null callback.
     std::shared_ptr<LoadableAsyncOperation> OnComplete(Callback onComplete);
     std::shared_ptr<LoadableAsyncOperation> LoadForNextScene();
 
     engine::Ref<engine::AsyncOperation> operation;
+    // Set by Over for an operation of another kind.
+    std::function<bool()> otherDone;
+    std::function<float()> otherProgress;
     bool disposed = false;
     std::string hashCode;
 };

@@ -164,6 +164,17 @@ TEST_F(BundleThreadTest, FailedTransfersGiveNoBundleAndNoCacheEntry) {
     auto good = Fetch("/crc", v, crc);
     ASSERT_TRUE(Finish(good));
     EXPECT_TRUE(good->GetBundle());
+
+    // Bodies stream to part files; only the complete one stays, under its version's name.
+    requests.clear();
+    good.reset();
+    engine::MainThread::Drain();
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Cache::Root()))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().parent_path().filename().string() + "/" +
+                            entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"crc/" + v.ToString()});
 }
 
 TEST_F(BundleThreadTest, ProgressFollowsReceivedBytesAtFrameStarts) {

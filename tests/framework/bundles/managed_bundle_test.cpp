@@ -1,0 +1,129 @@
+#include "framework/bundles/managed_bundle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/scene.h"
+#include "framework/scenes/scene_loader_base.h"
+#include "tests/framework/bundles/bundle_fixture.h"
+
+namespace {
+
+using engine::LogType;
+using Zell::AssetBundles::BundlesManager;
+using Zell::AssetBundles::ManagedBundle;
+using Zell::SceneManagement::SceneLoaderBase;
+
+class ManagedBundleThreadTest : public zelltest::BundleThreadTest {
+protected:
+    void Configure(engine::RuntimeOptions& options) override {
+        BundleThreadTest::Configure(options);
+        options.buildList = std::vector<std::string>{"InitScene", "MainMenu", "Map"};
+    }
+    void SetUp() override {
+        startupRoutines = true;
+        extraScenes = {"MainMenu", "Map"};
+        // The voice storage starts with the manager and loads the first two entries.
+        for (const char* name : {"english.locale", "russian.locale", "nonlanguage.locale"})
+            Serve(std::string("/AndroidBundles/2/") + name, name);
+        BundleThreadTest::SetUp();
+    }
+    static std::string Declared(const std::string& extra) {
+        return R"({"manifest_state": 1, "bundles": [
+            {"path": {"prefix": "main", "postfix": ".locale"}, "localized": true},
+            {"path": {"prefix": "main", "postfix": "nonlanguage.locale"}}, )" +
+               extra + "]}";
+    }
+    // Frames stand still in time while a bundle is on the wire.
+    bool PumpUntil(const std::function<bool()>& done) {
+        return test::PumpUntil(done, 8000, [&] {
+            bool busy = false;
+            for (int i = 0; i < BundlesManager::CountBundles(); ++i) {
+                auto b = BundlesManager::GetBundle(i);
+                busy =
+                    busy || (b->loader && b->loader->load_operation && !b->loader->load_operation->IsDone());
+            }
+            Step(busy ? 0.0f : 1.0f / 30.0f);
+        });
+    }
+    bool SettleOn(const std::string& scene) {
+        return PumpUntil([&] {
+            return !SceneLoaderBase::IsLoadingLevel() && engine::SceneManager::ActiveScene().Name() == scene;
+        });
+    }
+    std::string PathOf(int index) {
+        return BundlesManager::GetBundle(index)
+            ->GetURL(Languages::Language::None)
+            .substr(server.Url("").size());
+    }
+};
+
+class MapBundleThreadTest : public ManagedBundleThreadTest {
+protected:
+    void SetUp() override {
+        bundleSettings = Declared(R"({"path": {"prefix": "main", "postfix": "map.bundle"},
+            "dependentScenesArray": ["Map"], "unloadOnOtherScenes": true})");
+        ManagedBundleThreadTest::SetUp();
+    }
+};
+
+TEST_F(MapBundleThreadTest, LoadsOnTheWayIntoItsSceneAndIsReleasedOnLeaving) {
+    Serve(PathOf(2), "map.bundle");
+    ASSERT_TRUE(SettleOn("MainMenu"));
+    auto map = BundlesManager::GetBundle(2);
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_EQ(server.RequestCount(PathOf(2)), 0u);
+
+    SceneLoaderBase::SwitchToScene("Map", 0.2f);
+    ASSERT_TRUE(SettleOn("Map"));
+    ASSERT_TRUE(map->isLoaded());
+    auto held = map->loadedBundle();
+    EXPECT_TRUE(held->Contains("hello"));
+    EXPECT_EQ(map->progress(), 1.0f);
+
+    SceneLoaderBase::SwitchToScene("MainMenu", 0.2f);
+    ASSERT_TRUE(SettleOn("MainMenu"));
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_FALSE(held);  // released
+    EXPECT_EQ(server.RequestCount(PathOf(2)), 1u);
+}
+
+class PreloadThreadTest : public ManagedBundleThreadTest {
+protected:
+    void SetUp() override {
+        bundleSettings = Declared(R"(
+            {"path": {"prefix": "main", "postfix": "first.bundle"}, "awakePrepare": true},
+            {"path": {"prefix": "main", "postfix": "second.bundle"}, "awakePrepare": true})");
+        ManagedBundleThreadTest::SetUp();
+    }
+};
+
+TEST_F(PreloadThreadTest, PreloadsOneBundleAfterAnother) {
+    Serve(PathOf(2), "first.bundle");
+    Serve(PathOf(3), "second.bundle");
+    server.Stall(PathOf(2));
+    ASSERT_TRUE(SettleOn("MainMenu"));
+    ASSERT_TRUE(server.WaitForRequests(PathOf(2), 1));
+    StepFrames(5, 0.0f);
+    EXPECT_EQ(server.RequestCount(PathOf(3)), 0u);
+
+    server.Release(PathOf(2));
+    ASSERT_TRUE(PumpUntil([] { return BundlesManager::GetBundle(3)->isLoaded(); }));
+    EXPECT_TRUE(BundlesManager::GetBundle(2)->isLoaded());
+    EXPECT_EQ(server.RequestCount(PathOf(3)), 1u);
+}
+
+TEST_F(PreloadThreadTest, LookupsOutsideTheDeclaredBundlesGiveNone) {
+    EXPECT_EQ(BundlesManager::CountBundles(), 4);
+    for (int index : {-1, 4}) {
+        EXPECT_FALSE(BundlesManager::GetBundle(index)) << index;
+        EXPECT_TRUE(log().Contains(LogType::Error, "Bundle index " + std::to_string(index) + " is outside"));
+    }
+    EXPECT_EQ(BundlesManager::GetBundle("second.bundle"), BundlesManager::GetBundle(3));
+    EXPECT_FALSE(BundlesManager::GetBundle("third.bundle"));
+    BundlesManager::LoadAsync(7, [](Zell::AssetBundles::BundleRef) { FAIL(); });
+}
+
+}  // namespace
