@@ -3,7 +3,7 @@
 // components; each behaves exactly as its base.
 #include "framework/layout/alignment.h"
 #include "framework/layout/safe_area.h"
-#include "framework/layout/smart_aspect_ratio.h"
+#include "framework/layout/smart_ratio.h"
 #include "framework/ui/endless_rotation.h"
 
 namespace Zell::Linker {

@@ -9,7 +9,7 @@
 #include "framework/layout/alignment.h"
 #include "framework/layout/layout_linker.h"
 #include "framework/layout/safe_area.h"
-#include "framework/layout/smart_aspect_ratio.h"
+#include "framework/layout/smart_ratio.h"
 #include "tests/framework/core/runtime_fixture.h"
 
 namespace {

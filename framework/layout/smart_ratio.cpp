@@ -1,4 +1,4 @@
-#include "framework/layout/smart_aspect_ratio.h"
+#include "framework/layout/smart_ratio.h"
 
 #include <algorithm>
 #include <cfloat>
