@@ -28,15 +28,7 @@ Tweener<engine::Color> Color(Material& material, engine::Color end, const std::s
 }
 
 Tweener<float> Fade(Material& material, float end, float duration) {
-    Ref<Material> ref(&material);
-    return To<float>([ref] { return ref->Color().a; },
-                     [ref](float a) {
-                         engine::Color c = ref->Color();
-                         c.a = a;
-                         ref->SetColor(c);
-                     },
-                     end, duration)
-        .SetTarget(material);
+    return detail::AlphaOf(material, end, duration);
 }
 
 Tweener<float> Float(Material& material, float end, const std::string& property, float duration) {
