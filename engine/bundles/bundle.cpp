@@ -11,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
 #include "engine/bundles/asset_loader.h"
+#include "engine/formats/text.h"
 
 namespace engine::bundles {
 namespace {
@@ -19,13 +20,6 @@ const char* const kIndex = "index.json";
 // Refuses entries that would inflate beyond this (damaged or hostile archives).
 constexpr zip_uint64_t kMaxEntryBytes = 512ull * 1024 * 1024;
 constexpr int kMaxIndexDepth = 64;
-
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string WithoutExtension(const std::string& path) {
     auto slash = path.rfind('/');
@@ -185,7 +179,7 @@ Bundle::~Bundle() {
 
 bool Bundle::Contains(const std::string& name) const {
     return std::any_of(m_Assets.begin(), m_Assets.end(),
-                       [&](const AssetInfo& a) { return EqualsIgnoreCase(a.name, name); });
+                       [&](const AssetInfo& a) { return text::EqualsIgnoreCase(a.name, name); });
 }
 
 bool Bundle::MayBe(std::size_t index, const std::type_info& type, TypeTest test) const {
@@ -247,10 +241,10 @@ std::shared_ptr<Object> Bundle::LoadMatching(const std::string& name, const std:
     using Match = bool (*)(const AssetInfo&, const std::string&);
     const Match matches[] = {
         [](const AssetInfo& a, const std::string& n) { return a.name == n; },
-        [](const AssetInfo& a, const std::string& n) { return EqualsIgnoreCase(a.name, n); },
-        [](const AssetInfo& a, const std::string& n) { return EqualsIgnoreCase(a.path, n); },
+        [](const AssetInfo& a, const std::string& n) { return text::EqualsIgnoreCase(a.name, n); },
+        [](const AssetInfo& a, const std::string& n) { return text::EqualsIgnoreCase(a.path, n); },
         [](const AssetInfo& a, const std::string& n) {
-            return EqualsIgnoreCase(WithoutExtension(a.path), n);
+            return text::EqualsIgnoreCase(WithoutExtension(a.path), n);
         },
     };
     for (Match match : matches)

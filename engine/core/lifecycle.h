@@ -11,6 +11,7 @@
 // SetEnabled(true) and re-parenting run no Awake/OnEnable (deactivation still
 // runs OnDisable for components that had OnEnable).
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -50,14 +51,15 @@ struct Lifecycle {
 };
 
 // Runs an engine-to-game callback: an exception is logged at exception level and the caller goes on.
+// `what` names the callback's kind in the line for exceptions of unknown type.
 template <class F>
-void Guarded(F&& fn) {
+void Guarded(F&& fn, const char* what = "a callback") {
     try {
         fn();
     } catch (const std::exception& e) {
         Log::Exception(e);
     } catch (...) {
-        Log::Error("Unknown exception in a callback");
+        Log::Error(std::string("Unknown exception in ") + what);
     }
 }
 

@@ -57,7 +57,42 @@ public:
     void Visit(std::string_view, const FieldRef& field) override { fields.push_back(field); }
 };
 
+const char* const kXyzw[] = {"x", "y", "z", "w"};
+const char* const kRgba[] = {"r", "g", "b", "a"};
+const char* const kRect[] = {"x", "y", "width", "height"};
+
 }  // namespace
+
+FloatMembers FloatMembersOf(const FieldRef& f) {
+    switch (f.kind) {
+        case FieldKind::Vector2: {
+            auto& x = f.As<Vector2>();
+            return {{&x.x, &x.y}, kXyzw, 2};
+        }
+        case FieldKind::Vector3: {
+            auto& x = f.As<Vector3>();
+            return {{&x.x, &x.y, &x.z}, kXyzw, 3};
+        }
+        case FieldKind::Vector4: {
+            auto& x = f.As<Vector4>();
+            return {{&x.x, &x.y, &x.z, &x.w}, kXyzw, 4};
+        }
+        case FieldKind::Quat: {
+            auto& x = f.As<Quat>();
+            return {{&x.x, &x.y, &x.z, &x.w}, kXyzw, 4};
+        }
+        case FieldKind::Color: {
+            auto& x = f.As<Color>();
+            return {{&x.r, &x.g, &x.b, &x.a}, kRgba, 4};
+        }
+        case FieldKind::Rect: {
+            auto& x = f.As<Rect>();
+            return {{&x.x, &x.y, &x.width, &x.height}, kRect, 4};
+        }
+        default:
+            return {};
+    }
+}
 
 std::vector<FieldRef> CollectFields(const FieldRef& record) {
     Collector c;

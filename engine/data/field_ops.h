@@ -10,6 +10,15 @@ namespace engine {
 class Component;
 namespace data {
 
+// The float members of a math value (vectors, Quat, Color, Rect) in text
+// order, with their names; none for every other kind.
+struct FloatMembers {
+    float* values[4] = {};
+    const char* const* names = nullptr;
+    int count = 0;
+};
+FloatMembers FloatMembersOf(const FieldRef& field);
+
 // The fields a record declares, in declaration order (not for ViaCopy records,
 // whose field refs end with the visit).
 std::vector<FieldRef> CollectFields(const FieldRef& record);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/data/field_ops.h"
+
 namespace engine::data {
 
 using Json = nlohmann::ordered_json;
@@ -97,10 +99,6 @@ bool ReadFloats(const Json& v, float* const* dst, const char* const* names, int 
     return true;
 }
 
-const char* const kXyzw[] = {"x", "y", "z", "w"};
-const char* const kRgba[] = {"r", "g", "b", "a"};
-const char* const kRect[] = {"x", "y", "width", "height"};
-
 }  // namespace
 
 // Records that contain lists of themselves follow the text's nesting; texts
@@ -142,35 +140,14 @@ bool ReadValue(const Json& v, const FieldRef& f, JsonReadContext& context, Field
             }
             return false;
         }
-        case FieldKind::Vector2: {
-            auto& x = f.As<Vector2>();
-            float* d[] = {&x.x, &x.y};
-            return ReadFloats(v, d, kXyzw, 2, context, path, f);
-        }
-        case FieldKind::Vector3: {
-            auto& x = f.As<Vector3>();
-            float* d[] = {&x.x, &x.y, &x.z};
-            return ReadFloats(v, d, kXyzw, 3, context, path, f);
-        }
-        case FieldKind::Vector4: {
-            auto& x = f.As<Vector4>();
-            float* d[] = {&x.x, &x.y, &x.z, &x.w};
-            return ReadFloats(v, d, kXyzw, 4, context, path, f);
-        }
-        case FieldKind::Quat: {
-            auto& x = f.As<Quat>();
-            float* d[] = {&x.x, &x.y, &x.z, &x.w};
-            return ReadFloats(v, d, kXyzw, 4, context, path, f);
-        }
-        case FieldKind::Color: {
-            auto& x = f.As<Color>();
-            float* d[] = {&x.r, &x.g, &x.b, &x.a};
-            return ReadFloats(v, d, kRgba, 4, context, path, f);
-        }
+        case FieldKind::Vector2:
+        case FieldKind::Vector3:
+        case FieldKind::Vector4:
+        case FieldKind::Quat:
+        case FieldKind::Color:
         case FieldKind::Rect: {
-            auto& x = f.As<Rect>();
-            float* d[] = {&x.x, &x.y, &x.width, &x.height};
-            return ReadFloats(v, d, kRect, 4, context, path, f);
+            const data::FloatMembers m = data::FloatMembersOf(f);
+            return ReadFloats(v, m.values, m.names, m.count, context, path, f);
         }
         case FieldKind::LayerMask: {
             // Masks are bit patterns; 4294967295 reads as "every layer".
@@ -384,40 +361,14 @@ void WriteValue(std::string& out, const FieldRef& f) {
         case FieldKind::LayerMask:
             WriteInt(out, f.As<LayerMask>().value);
             return;
-        case FieldKind::Vector2: {
-            const auto& x = f.As<Vector2>();
-            const float* v[] = {&x.x, &x.y};
-            WriteFloats(out, v, kXyzw, 2);
-            return;
-        }
-        case FieldKind::Vector3: {
-            const auto& x = f.As<Vector3>();
-            const float* v[] = {&x.x, &x.y, &x.z};
-            WriteFloats(out, v, kXyzw, 3);
-            return;
-        }
-        case FieldKind::Vector4: {
-            const auto& x = f.As<Vector4>();
-            const float* v[] = {&x.x, &x.y, &x.z, &x.w};
-            WriteFloats(out, v, kXyzw, 4);
-            return;
-        }
-        case FieldKind::Quat: {
-            const auto& x = f.As<Quat>();
-            const float* v[] = {&x.x, &x.y, &x.z, &x.w};
-            WriteFloats(out, v, kXyzw, 4);
-            return;
-        }
-        case FieldKind::Color: {
-            const auto& x = f.As<Color>();
-            const float* v[] = {&x.r, &x.g, &x.b, &x.a};
-            WriteFloats(out, v, kRgba, 4);
-            return;
-        }
+        case FieldKind::Vector2:
+        case FieldKind::Vector3:
+        case FieldKind::Vector4:
+        case FieldKind::Quat:
+        case FieldKind::Color:
         case FieldKind::Rect: {
-            const auto& x = f.As<Rect>();
-            const float* v[] = {&x.x, &x.y, &x.width, &x.height};
-            WriteFloats(out, v, kRect, 4);
+            const data::FloatMembers m = data::FloatMembersOf(f);
+            WriteFloats(out, m.values, m.names, m.count);
             return;
         }
         case FieldKind::List: {

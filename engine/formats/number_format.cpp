@@ -450,23 +450,13 @@ struct Formatter {
     std::string operator()(const TimeSpan& v) const { return v.ToString(); }
 };
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view TrimSpaces(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Canonical "[-]digits[.digits][e[-]digits]" for from_chars, or "" when malformed.
 std::string CanonicalFloat(std::string_view s, const Culture& culture) {
-    s = TrimSpaces(s);
+    s = text::Trim(s);
     std::string out;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         if (s[0] == '-') out += '-';
@@ -627,7 +617,7 @@ std::string FormatList(const Culture& culture, std::string_view format, std::spa
 }
 
 bool TryParseInt64(std::string_view text, int64_t& out) {
-    std::string_view s = TrimSpaces(text);
+    std::string_view s = engine::text::Trim(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';

@@ -184,6 +184,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool EqualsIgnoreCaseInvariant(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    // ASCII and Cyrillic case pairs have equal byte lengths.
+    return a.size() == b.size() && MapCase(a, false) == MapCase(b, false);
+}
+
 std::string_view Trim(std::string_view text, std::string_view chars) {
     const size_t begin = text.find_first_not_of(chars);
     if (begin == std::string_view::npos) return {};

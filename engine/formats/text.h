@@ -29,6 +29,8 @@ std::string ToLowerInvariant(std::string_view text);
 std::string ToUpperInvariant(std::string_view text);
 // ASCII letters only: names in protocols, files and settings.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// ASCII and Cyrillic letters: names people type, such as scene and clip names.
+bool EqualsIgnoreCaseInvariant(std::string_view a, std::string_view b);
 // Without the leading and trailing bytes found in `chars`.
 std::string_view Trim(std::string_view text, std::string_view chars = " \t\r\n\f\v");
 

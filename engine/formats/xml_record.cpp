@@ -6,22 +6,18 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
+#include "engine/data/field_ops.h"
+#include "engine/formats/text.h"
 
 namespace engine::xml {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+constexpr std::string_view kSpace = " \t\r\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    text = Trim(text);
+    text = engine::text::Trim(text, kSpace);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     T value{};
@@ -55,16 +51,12 @@ bool ReadFloats(const pugi::xml_node& node, float* const* dst, const char* const
     return true;
 }
 
-const char* const kXyzw[] = {"x", "y", "z", "w"};
-const char* const kRgba[] = {"r", "g", "b", "a"};
-const char* const kRect[] = {"x", "y", "width", "height"};
-
 void ReadValue(const pugi::xml_node& node, const FieldRef& f, int depth) {
     if (IsNil(node) || depth > kMaxDepth) return;
     std::string_view text = node.text().get();
     switch (f.kind) {
         case FieldKind::Bool: {
-            std::string_view t = Trim(text);
+            std::string_view t = engine::text::Trim(text, kSpace);
             if (t == "true" || t == "1")
                 f.As<bool>() = true;
             else if (t == "false" || t == "0")
@@ -98,40 +90,14 @@ void ReadValue(const pugi::xml_node& node, const FieldRef& f, int depth) {
             }
             return;
         }
-        case FieldKind::Vector2: {
-            auto& x = f.As<Vector2>();
-            float* d[] = {&x.x, &x.y};
-            ReadFloats(node, d, kXyzw, 2);
-            return;
-        }
-        case FieldKind::Vector3: {
-            auto& x = f.As<Vector3>();
-            float* d[] = {&x.x, &x.y, &x.z};
-            ReadFloats(node, d, kXyzw, 3);
-            return;
-        }
-        case FieldKind::Vector4: {
-            auto& x = f.As<Vector4>();
-            float* d[] = {&x.x, &x.y, &x.z, &x.w};
-            ReadFloats(node, d, kXyzw, 4);
-            return;
-        }
-        case FieldKind::Quat: {
-            auto& x = f.As<Quat>();
-            float* d[] = {&x.x, &x.y, &x.z, &x.w};
-            ReadFloats(node, d, kXyzw, 4);
-            return;
-        }
-        case FieldKind::Color: {
-            auto& x = f.As<Color>();
-            float* d[] = {&x.r, &x.g, &x.b, &x.a};
-            ReadFloats(node, d, kRgba, 4);
-            return;
-        }
+        case FieldKind::Vector2:
+        case FieldKind::Vector3:
+        case FieldKind::Vector4:
+        case FieldKind::Quat:
+        case FieldKind::Color:
         case FieldKind::Rect: {
-            auto& x = f.As<Rect>();
-            float* d[] = {&x.x, &x.y, &x.width, &x.height};
-            ReadFloats(node, d, kRect, 4);
+            const data::FloatMembers m = data::FloatMembersOf(f);
+            ReadFloats(node, m.values, m.names, m.count);
             return;
         }
         case FieldKind::List: {

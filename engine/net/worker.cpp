@@ -12,6 +12,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
+#include "engine/formats/text.h"
 #include "engine/net/transfer.h"
 
 namespace engine::http::detail {
@@ -28,13 +29,6 @@ bool StartsWithIgnoreCase(const std::string& text, const char* prefix) {
                                     std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
-}
-
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 void PostProgress(const std::shared_ptr<Transfer>& t) {
@@ -104,8 +98,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     }
     auto colon = line.find(':');
     if (colon == std::string::npos) return n;
-    std::string name = Trim(line.substr(0, colon));
-    std::string value = Trim(line.substr(colon + 1));
+    std::string name(text::Trim(std::string_view(line).substr(0, colon), " \t\r\n"));
+    std::string value(text::Trim(std::string_view(line).substr(colon + 1), " \t\r\n"));
     if (StartsWithIgnoreCase(name, "content-length") && name.size() == 14) {
         try {
             t.expected.store(std::stoll(value));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -25,17 +26,6 @@ Vector2 BodyVelocity(const Collider& c) {
     Ref<Body> body = c.AttachedBody();
     if (!body.IsSet() || !body.Get()->Native()) return {};
     return V2(body.Get()->Native()->GetLinearVelocity());
-}
-
-template <class F>
-void Guarded(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e);
-    } catch (...) {
-        Log::Error("Unknown exception in a physics callback");
-    }
 }
 
 }  // namespace
@@ -255,7 +245,7 @@ void World::Deliver() {
                                 comp->OnCollisionStay(collision);
                                 break;
                         }
-                    });
+                    }, "a physics callback");
                 }
             }
         }

@@ -4,30 +4,13 @@
 #include <charconv>
 
 #include "engine/base/exceptions.h"
+#include "engine/formats/text.h"
 
 namespace engine::enum_detail {
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool NameEquals(std::string_view a, std::string_view b, bool ignoreCase) {
-    if (a.size() != b.size()) return false;
-    if (!ignoreCase) return a == b;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return ignoreCase ? text::EqualsIgnoreCase(a, b) : a == b;
 }
 
 bool ParseNumber(std::string_view s, int64_t& out) {
@@ -51,7 +34,7 @@ bool ParseNumber(std::string_view s, int64_t& out) {
 }
 
 bool ParsePiece(const EnumTable& table, std::string_view piece, bool ignoreCase, int64_t& out) {
-    piece = Trim(piece);
+    piece = text::Trim(piece);
     if (piece.empty()) return false;
     char c = piece[0];
     if ((c >= '0' && c <= '9') || c == '-' || c == '+') return ParseNumber(piece, out);
@@ -109,7 +92,7 @@ std::string ToString(const EnumTable& table, int64_t value) {
 }
 
 bool TryParse(const EnumTable& table, std::string_view text, bool ignoreCase, int64_t& out) {
-    text = Trim(text);
+    text = engine::text::Trim(text);
     if (text.empty()) return false;
     int64_t result = 0;
     size_t start = 0;

@@ -121,21 +121,25 @@ bool DrawDirectRect(const Surface& target, int i0, int i1, int j0, int j1, const
     return true;
 }
 
-// Axis-aligned brush rectangles (u follows x, v follows y): what changes from
-// row to row is only the texture row, so the walk along x is set up once.
-bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
-                   const Paint& paint) {
-    const TextureView& t = paint.texture;
+// Axis-aligned rectangles (u follows x, v follows y): what changes from row
+// to row is only the texture row, so the walk along x is set up once.
+Steps RectFirstSteps(const Planes& pl, const TextureView& t, int i0, int j0, int n) {
+    const float px = static_cast<float>(i0) + 0.5f - pl.x0;
+    const float v0 = pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j0) + 0.5f - pl.y0);
+    return StepsOf(t, pl.base[0] + pl.dx[0] * px, v0, pl.dx[0], 0.0f, n);
+}
+
+// Calls row(j, steps) for each row of this thread's band, the steps moved to
+// that row's texels and clipped to the texture's inside.
+template <class RowOp>
+void ForEachRectRow(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl, const TextureView& t,
+                    RowOp&& row) {
     const int n = i1 - i0;
-    if (!t.Valid() || paint.shade != Shade::AlphaBrush || paint.blend != Blend::SourceOver || !pl.flatColor ||
-        paint.stencil || pl.dy[0] != 0.0f || pl.dx[1] != 0.0f || n > kChunk)
-        return false;
-    thread_local Scratch scratch;
     const float px = static_cast<float>(i0) + 0.5f - pl.x0;
     auto v = [&](int j) {
         return pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j) + 0.5f - pl.y0);
     };
-    const Steps first = StepsOf(t, pl.base[0] + pl.dx[0] * px, v(j0), pl.dx[0], 0.0f, n);
+    const Steps first = RectFirstSteps(pl, t, i0, j0, n);
     const int reach = t.sampling == Sampling::Nearest ? 0 : 1;
     const std::int64_t half = reach ? (1 << 15) : 0;
     int a, b;
@@ -150,69 +154,60 @@ bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const 
         const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
         st.a = rowInside ? a : n;
         st.b = rowInside ? b : n;
-        FetchSteps(t, st, n, scratch.alpha);
-        BlendBrush(target.Row(j) + i0, scratch.alpha, n, pl.flat.a);
+        row(j, st);
     }
+}
+
+bool IsAxisAlignedRect(const Planes& pl, const Paint& paint, int n) {
+    return paint.texture.Valid() && pl.flatColor && !paint.stencil && pl.dy[0] == 0.0f && pl.dx[1] == 0.0f &&
+           n <= kChunk;
+}
+
+bool DrawBrushRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
+                   const Paint& paint) {
+    const int n = i1 - i0;
+    if (paint.shade != Shade::AlphaBrush || paint.blend != Blend::SourceOver || !IsAxisAlignedRect(pl, paint, n))
+        return false;
+    thread_local Scratch scratch;
+    ForEachRectRow(target, i0, i1, j0, j1, pl, paint.texture, [&](int j, Steps& st) {
+        FetchSteps(paint.texture, st, n, scratch.alpha);
+        BlendBrush(target.Row(j) + i0, scratch.alpha, n, pl.flat.a);
+    });
     return true;
 }
 
-// Axis-aligned tinted rectangles (sprites and UI images at any scale): as
-// DrawBrushRect, the walk along x is set up once and each row only moves v.
+// Sprites and UI images at any scale.
 bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
                     const Paint& paint) {
     const TextureView& t = paint.texture;
     const int n = i1 - i0;
-    if (!t.Valid() || paint.shade != Shade::Tinted || !pl.flatColor || paint.stencil || pl.dy[0] != 0.0f ||
-        pl.dx[1] != 0.0f || n > kChunk)
-        return false;
+    if (paint.shade != Shade::Tinted || !IsAxisAlignedRect(pl, paint, n)) return false;
     thread_local Scratch scratch;
-    const float px = static_cast<float>(i0) + 0.5f - pl.x0;
-    auto v = [&](int j) {
-        return pl.base[1] + pl.dx[1] * px + pl.dy[1] * (static_cast<float>(j) + 0.5f - pl.y0);
-    };
-    const Steps first = StepsOf(t, pl.base[0] + pl.dx[0] * px, v(j0), pl.dx[0], 0.0f, n);
-    const int reach = t.sampling == Sampling::Nearest ? 0 : 1;
-    const std::int64_t half = reach ? (1 << 15) : 0;
-    int a, b;
-    InsideRange(first.U, first.dU, 0, t.width - 1 - reach, n, &a, &b);
-    if (a >= b) a = b = n;
     // Bilinear rows whose weights are both zero read one texel per pixel: the mix is that texel.
+    const Steps first = RectFirstSteps(pl, t, i0, j0, n);
     const std::int64_t x = first.U >> 16;
-    const bool columnsDirect = reach && first.dU == kUnitStep && first.dV == 0 &&
+    const bool columnsDirect = t.sampling != Sampling::Nearest && first.dU == kUnitStep && first.dV == 0 &&
                                ((first.U >> 8) & 255) == 0 && x >= 0 && x + n <= t.width;
     const bool white = pl.flat == Color32{255, 255, 255, 255};
-    const auto [r0, r1] = BandRows(j0, j1);
-    for (int j = r0; j < r1; ++j) {
-        if (j + 4 < j1) PrefetchRow(target, j + 4, i0, i1);
-        Steps st = first;
-        st.V = ToFixed(v(j) * static_cast<float>(t.height)) - half;
+    ForEachRectRow(target, i0, i1, j0, j1, pl, t, [&](int j, Steps& st) {
         const std::int64_t iy = st.V >> 16;
+        Color32* dst = target.Row(j) + i0;
         if (columnsDirect && ((st.V >> 8) & 255) == 0 && iy >= 0 && iy < t.height) {
             const Color32* texels = t.pixels + iy * t.width + x;
-            Color32* dst = target.Row(j) + i0;
             if (white && paint.blend != Blend::Replace) {
                 BlendOver(dst, texels, n);
-                continue;
+                return;
             }
             std::memcpy(scratch.src, texels, sizeof(Color32) * n);
-            Tint(scratch.src, n, pl.flat);
-            if (paint.blend == Blend::Replace)
-                std::memcpy(dst, scratch.src, sizeof(Color32) * n);
-            else
-                BlendOver(dst, scratch.src, n);
-            continue;
-        }
-        const bool rowInside = iy >= 0 && iy <= t.height - 1 - reach;
-        st.a = rowInside ? a : n;
-        st.b = rowInside ? b : n;
-        FetchSteps(t, st, n, scratch.src);
-        Tint(scratch.src, n, pl.flat);
-        if (paint.blend == Blend::Replace) {
-            std::memcpy(target.Row(j) + i0, scratch.src, sizeof(Color32) * n);
         } else {
-            BlendOver(target.Row(j) + i0, scratch.src, n);
+            FetchSteps(t, st, n, scratch.src);
         }
-    }
+        Tint(scratch.src, n, pl.flat);
+        if (paint.blend == Blend::Replace)
+            std::memcpy(dst, scratch.src, sizeof(Color32) * n);
+        else
+            BlendOver(dst, scratch.src, n);
+    });
     return true;
 }
 

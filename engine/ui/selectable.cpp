@@ -278,6 +278,15 @@ RectTransform* ContainerOf(const Ref<RectTransform>& inner, Component& self) {
     return self.GetSceneObject().GetRectTransform();
 }
 
+// Stores an already clamped value and redraws; listeners hear only of a change.
+template <class Event, class Redraw>
+void StoreValue(float& stored, float v, bool notify, Event& changed, Redraw&& redraw) {
+    const bool same = v == stored;
+    if (!same) stored = v;
+    redraw();
+    if (notify && !same) Guarded([&changed, v] { changed.Invoke(v); });
+}
+
 }  // namespace
 
 void SetAxisAnchors(RectTransform& rect, SliderDirection direction, float from, float to) {
@@ -307,14 +316,7 @@ float Slider::Clamp(float v) const {
 }
 
 void Slider::Set(float v, bool notify) {
-    v = Clamp(v);
-    if (v == m_Value) {
-        UpdateVisuals();
-        return;
-    }
-    m_Value = v;
-    UpdateVisuals();
-    if (notify) Guarded([this, v] { m_OnValueChanged.Invoke(v); });
+    StoreValue(m_Value, Clamp(v), notify, m_OnValueChanged, [this] { UpdateVisuals(); });
 }
 
 void Slider::SetValue(float v) {
@@ -403,13 +405,7 @@ void Scrollbar::Set(float v, bool notify) {
     if (m_NumberOfSteps > 1)
         v = math::Round(v * static_cast<float>(m_NumberOfSteps - 1)) /
             static_cast<float>(m_NumberOfSteps - 1);
-    if (v == m_Value) {
-        UpdateVisuals();
-        return;
-    }
-    m_Value = v;
-    UpdateVisuals();
-    if (notify) Guarded([this, v] { m_OnValueChanged.Invoke(v); });
+    StoreValue(m_Value, v, notify, m_OnValueChanged, [this] { UpdateVisuals(); });
 }
 
 void Scrollbar::SetValue(float v) {

@@ -25,12 +25,6 @@ using Utility::ZellDebugExtensions;
 
 constexpr float kNotPlayingTime = 0.1f;
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    if (a.size() != b.size()) return false;  // ASCII and Cyrillic case pairs have equal byte lengths
-    return engine::text::ToUpperInvariant(a) == engine::text::ToUpperInvariant(b);
-}
-
 }  // namespace
 
 // Waits for a single clip to end, then completes the stream.
@@ -378,10 +372,10 @@ bool AudioStream::IsPlayingClip(const std::string& name, bool searchInWholeSeque
     if (!playing) return false;
     if (searchInWholeSequence && sequence_playing) {
         for (auto& c : sequence_playing->Clips())
-            if (c && EqualsIgnoreCase(c->Name(), name)) return true;
+            if (c && engine::text::EqualsIgnoreCaseInvariant(c->Name(), name)) return true;
         return false;
     }
-    return EqualsIgnoreCase(GetClipName(), name);
+    return engine::text::EqualsIgnoreCaseInvariant(GetClipName(), name);
 }
 
 void AudioStream::SetSmoothVolume(float duration, float target, engine::Action<> callback) {

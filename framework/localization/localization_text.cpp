@@ -7,6 +7,7 @@
 
 #include "engine/formats/json_record.h"
 #include "engine/formats/regex.h"
+#include "engine/formats/text.h"
 #include "framework/core/zell_debug.h"
 
 namespace Zell::Localization {
@@ -14,14 +15,6 @@ namespace {
 
 using Utility::ZellDebug;
 using Utility::ZellDebugExtensions;
-
-std::string Trim(const std::string& s) {
-    const char* ws = " \t\r\n\v\f";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 bool ParseJson(const std::string& content, std::shared_ptr<LocalizationText>& table) {
     engine::json::Value root;
@@ -90,7 +83,8 @@ bool ParseCsv(const std::string& content, std::shared_ptr<LocalizationText>& tab
         auto key = row.find("Keys");
         auto text = row.find(languageName);
         if (key == row.end() || text == row.end()) return false;
-        made->data.push_back({Trim(CSVReader::ToText(key->second)), Trim(CSVReader::ToText(text->second))});
+        made->data.push_back({std::string(engine::text::Trim(CSVReader::ToText(key->second))),
+                              std::string(engine::text::Trim(CSVReader::ToText(text->second)))});
     }
     table = std::move(made);
     return true;
@@ -119,7 +113,7 @@ CSVReader::Value ToValue(const std::string& field) {
     size_t b = cell.find_first_not_of('"');
     cell = b == std::string::npos ? std::string() : cell.substr(b, cell.find_last_not_of('"') - b + 1);
     std::erase(cell, '\\');
-    std::string number = Trim(cell);
+    std::string number = std::string(engine::text::Trim(cell));
     if (!number.empty() && number.front() == '+') number.erase(0, 1);
     const char* first = number.data();
     const char* last = number.data() + number.size();

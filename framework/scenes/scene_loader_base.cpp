@@ -43,10 +43,6 @@ std::string TypeNameOf(const T& object) {
     return engine::ShortTypeName(typeid(object));
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && engine::text::ToLowerInvariant(a) == engine::text::ToLowerInvariant(b);
-}
-
 struct LoaderState {
     SceneLoaderBase::TransitionPtr transition_handler;
     int32_t priority = 0;
@@ -200,8 +196,8 @@ std::string SceneLoaderBase::GetPreviousSceneName() {
 
 bool SceneLoaderBase::IsSceneActive(const std::string& scene_name) {
     const engine::Scene active = engine::SceneManager::ActiveScene();
-    if (EqualsIgnoreCase(active.Name(), scene_name)) return true;
-    return active.BuildIndex() == 0 && EqualsIgnoreCase(scene_name, none_scene);
+    if (engine::text::EqualsIgnoreCaseInvariant(active.Name(), scene_name)) return true;
+    return active.BuildIndex() == 0 && engine::text::EqualsIgnoreCaseInvariant(scene_name, none_scene);
 }
 
 std::string SceneLoaderBase::first_scene() {

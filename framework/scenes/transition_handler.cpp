@@ -39,10 +39,6 @@ float RealTime() {
     return engine::Time::RealSinceStartup();
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && engine::text::ToLowerInvariant(a) == engine::text::ToLowerInvariant(b);
-}
-
 const char* FadeTypeName(FadeType type) {
     switch (type) {
         case FadeType::Standard:
@@ -315,7 +311,7 @@ engine::Routine TransitionHandlerMain::Load(std::shared_ptr<TransitionHandlerMai
     }
     SceneLoaderBase::ChangeLoadProgress(1);
     while (!self->allow_done_transition ||
-           !EqualsIgnoreCase(SceneLoaderBase::GetCurrentSceneName(), self->target_scene))
+           !engine::text::EqualsIgnoreCaseInvariant(SceneLoaderBase::GetCurrentSceneName(), self->target_scene))
         co_yield nullptr;
     self->Complete();
 }
