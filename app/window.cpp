@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
 #include "engine/input/input.h"

@@ -9,7 +9,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/pair_timer.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/math/vector.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_loop.h"

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
 
 namespace engine::bundles {

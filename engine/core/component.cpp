@@ -4,7 +4,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
+#include "engine/core/object_lists.h"
 #include "engine/routine/scheduler.h"
 
 namespace engine {

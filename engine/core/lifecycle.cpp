@@ -7,9 +7,9 @@
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
+#include "engine/core/object_lists.h"
 #include "engine/data/field_ops.h"
 #include "engine/routine/scheduler.h"
 #include "engine/scene/scene_store.h"
@@ -23,25 +23,25 @@ bool Before(const Component* a, const Component* b) {
     return a->CreationIndex() < b->CreationIndex();
 }
 
-bool g_WorldGone = false;
+bool g_ListsGone = false;
 
-World& TheWorld() {
-    static World world;
-    // Destroyed before the world: components freed during process exit leave it alone.
+ObjectLists& TheObjectLists() {
+    static ObjectLists lists;
+    // Destroyed before the lists: components freed during process exit leave it alone.
     static struct Guard {
-        ~Guard() { g_WorldGone = true; }
+        ~Guard() { g_ListsGone = true; }
     } guard;
-    return world;
+    return lists;
 }
 
 }  // namespace
 
-World& GetWorld() {
-    return TheWorld();
+ObjectLists& GetObjectLists() {
+    return TheObjectLists();
 }
 
-void ResetWorld() {
-    World& w = TheWorld();
+void ResetObjectLists() {
+    ObjectLists& w = TheObjectLists();
     for (auto& l : w.lists) {
         l.items.clear();
         l.snapshot.clear();
@@ -56,7 +56,7 @@ void ResetWorld() {
 }
 
 void CollectGarbage() {
-    World& w = TheWorld();
+    ObjectLists& w = TheObjectLists();
     if (w.walkDepth != 0 || w.graveyard.empty()) return;
     // Releasing may run destructors that destroy more; take the list first.
     std::vector<std::shared_ptr<Object>> dead;
@@ -87,7 +87,7 @@ void RequireMainThread(const char* call) {
 
 }  // namespace detail
 
-using detail::GetWorld;
+using detail::GetObjectLists;
 using detail::WalkScope;
 
 namespace {
@@ -101,7 +101,7 @@ constexpr std::pair<uint32_t, detail::HookListId> kListBits[] = {
 
 void ForEachList(uint32_t mask, void (*fn)(detail::HookList&, Component*), Component* c) {
     for (auto [bit, id] : kListBits)
-        if (mask & bit) fn(GetWorld().lists[id], c);
+        if (mask & bit) fn(GetObjectLists().lists[id], c);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ struct LifecycleAccess {
             kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate | kHookOverlayGUI;
         if (c.m_StartState == Component::StartState::NotQueued && (c.m_Hooks & kNeedsStart)) {
             c.m_StartState = Component::StartState::Queued;
-            GetWorld().pendingStarts.push_back(&c);
+            GetObjectLists().pendingStarts.push_back(&c);
         }
         if (c.m_Hooks & kHookOnEnable) Guarded([&] { c.OnEnable(); });
     }
@@ -142,7 +142,7 @@ struct LifecycleAccess {
         ForEachList(
             c.m_Hooks, [](detail::HookList& l, Component* x) { l.Remove(x); }, &c);
         if (c.m_StartState == Component::StartState::Queued) {
-            auto& p = GetWorld().pendingStarts;
+            auto& p = GetObjectLists().pendingStarts;
             p.erase(std::remove(p.begin(), p.end(), &c), p.end());
             c.m_StartState = Component::StartState::NotQueued;
         }
@@ -157,7 +157,7 @@ struct LifecycleAccess {
     static void SetHooks(Component& c, SceneObject& o, uint32_t mask) {
         c.m_Object = &o;
         c.SetName(o.Name());
-        c.m_Seq = GetWorld().nextSeq++;
+        c.m_Seq = GetObjectLists().nextSeq++;
         c.m_Hooks = mask;
         c.m_Order = ComponentRegistry::ExecutionOrderOf(typeid(c));
     }
@@ -180,13 +180,13 @@ struct LifecycleAccess {
 // ---- deferral ----
 
 HookDeferral::HookDeferral() {
-    ++GetWorld().deferral;
+    ++GetObjectLists().deferral;
 }
 HookDeferral::~HookDeferral() {
-    --GetWorld().deferral;
+    --GetObjectLists().deferral;
 }
 bool HookDeferral::Active() {
-    return GetWorld().deferral > 0;
+    return GetObjectLists().deferral > 0;
 }
 
 // ---- activation ----
@@ -308,7 +308,7 @@ struct SceneObjectAccess {
         return self;
     }
     static void Release(SceneObject& o) {
-        auto& w = GetWorld();
+        auto& w = GetObjectLists();
         for (auto& c : o.m_Components) {
             if (!c->IsDestructed()) LifecycleAccess::Retire(*c);
             w.graveyard.push_back(std::move(c));
@@ -355,17 +355,17 @@ void Lifecycle::DestroyRootsNow(const std::vector<SceneObject*>& roots) {
         if (!r || r->IsDestructed()) continue;
         auto self = Detach(*r);
         SceneObjectAccess::Release(*r);
-        if (self) GetWorld().graveyard.push_back(std::move(self));
+        if (self) GetObjectLists().graveyard.push_back(std::move(self));
     }
     // Anything left over (objects moved out of the subtree by a hook) still dies.
     for (auto& o : objects)
         if (!o->IsDestructed() && o->IsDestroyed()) {
             auto self = Detach(*o);
             SceneObjectAccess::Release(*o);
-            if (self) GetWorld().graveyard.push_back(std::move(self));
+            if (self) GetObjectLists().graveyard.push_back(std::move(self));
         }
-    for (auto& o : objects) GetWorld().graveyard.push_back(std::move(o));
-    for (auto& c : components) GetWorld().graveyard.push_back(std::move(c));
+    for (auto& o : objects) GetObjectLists().graveyard.push_back(std::move(o));
+    for (auto& c : components) GetObjectLists().graveyard.push_back(std::move(c));
 }
 
 void Lifecycle::DestroyObjectNow(SceneObject& object) {
@@ -387,7 +387,7 @@ void Lifecycle::DestroyComponentNow(Component& c) {
         auto& list = SceneObjectAccess::Components(*o);
         list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     }
-    GetWorld().graveyard.push_back(std::move(keep));
+    GetObjectLists().graveyard.push_back(std::move(keep));
 }
 
 // ---- public destroy ----
@@ -402,7 +402,7 @@ void Destroy(Object& object, float delay) {
     auto shared = object.weak_from_this().lock();
     if (delay > 0) {
         // Due in scaled seconds from the start of this frame.
-        if (shared) GetWorld().delayed.push_back({std::move(shared), Time::Driver::FrameElapsed() + delay});
+        if (shared) GetObjectLists().delayed.push_back({std::move(shared), Time::Driver::FrameElapsed() + delay});
         return;
     }
     if (auto* o = dynamic_cast<SceneObject*>(&object)) {
@@ -413,7 +413,7 @@ void Destroy(Object& object, float delay) {
         object.MarkPendingDestroy();
     }
     if (shared)
-        GetWorld().destroyQueue.push_back(std::move(shared));
+        GetObjectLists().destroyQueue.push_back(std::move(shared));
     else
         object.MarkDestroyed();
 }
@@ -443,7 +443,7 @@ namespace detail {
 
 void ProcessDestroyQueue() {
     WalkScope walk;
-    auto& q = GetWorld().destroyQueue;
+    auto& q = GetObjectLists().destroyQueue;
     for (size_t i = 0; i < q.size(); ++i) {
         std::shared_ptr<Object> obj = q[i];
         if (obj->IsDestructed()) continue;
@@ -459,7 +459,7 @@ void ProcessDestroyQueue() {
 }
 
 void ProcessDelayedDestroys(double frameElapsed) {
-    auto& d = GetWorld().delayed;
+    auto& d = GetObjectLists().delayed;
     if (d.empty()) return;
     // Entries due now are treated as a Destroy issued in this frame, in call order.
     std::vector<std::shared_ptr<Object>> due;
@@ -477,8 +477,8 @@ void ProcessDelayedDestroys(double frameElapsed) {
 // ---- per-frame passes ----
 
 void ForgetComponent(Component* c) {
-    if (g_WorldGone) return;
-    World& w = TheWorld();
+    if (g_ListsGone) return;
+    ObjectLists& w = TheObjectLists();
     for (auto& list : w.lists) {
         list.Remove(c);
         std::replace(list.snapshot.begin(), list.snapshot.end(), c, static_cast<Component*>(nullptr));
@@ -488,7 +488,7 @@ void ForgetComponent(Component* c) {
 }
 
 void RunPendingStarts() {
-    World& w = GetWorld();
+    ObjectLists& w = GetObjectLists();
     if (w.pendingStarts.empty()) return;
     WalkScope walk;
     w.startSnapshot.swap(w.pendingStarts);
@@ -526,7 +526,7 @@ void RunEach(const std::vector<Component*>& snap) {
 }  // namespace
 
 void RunHookList(HookListId id) {
-    HookList& list = GetWorld().lists[id];
+    HookList& list = GetObjectLists().lists[id];
     if (list.items.empty()) return;
     WalkScope walk;
     const auto& snap = list.TakeSnapshot();
@@ -545,7 +545,7 @@ void RunHookList(HookListId id) {
 }
 
 void RunAppEvent(HookListId id, bool value) {
-    HookList& list = GetWorld().lists[id];
+    HookList& list = GetObjectLists().lists[id];
     if (list.items.empty()) return;
     WalkScope walk;
     std::vector<Component*> snap(list.items.begin(), list.items.end());

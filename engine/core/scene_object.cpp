@@ -3,7 +3,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
+#include "engine/core/object_lists.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_store.h"
 
@@ -98,7 +98,7 @@ Ref<RectTransform> SceneObject::MakeRectTransform() {
     rect->MarkChanged();
     oldShared->MarkDestroyed();
     oldShared->m_Object = nullptr;
-    detail::GetWorld().graveyard.push_back(std::move(oldShared));
+    detail::GetObjectLists().graveyard.push_back(std::move(oldShared));
     detail::CollectGarbage();
     return Ref<RectTransform>(std::move(rect));
 }

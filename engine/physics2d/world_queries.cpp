@@ -6,9 +6,9 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
+#include "engine/core/object_lists.h"
 #include "engine/physics2d/body.h"
 #include "engine/physics2d/collider.h"
 #include "engine/physics2d/hinge_joint.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/base/static_reset.h"
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
+#include "engine/core/object_lists.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/base/static_reset.h"
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"

@@ -6,7 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/component.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

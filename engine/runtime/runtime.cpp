@@ -6,14 +6,14 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/lifecycle.h"
-#include "engine/core/time.h"
-#include "engine/core/world.h"
+#include "engine/time/time.h"
+#include "engine/core/object_lists.h"
 #include "engine/formats/culture.h"
 #include "engine/math/random.h"
 #include "engine/net/net.h"
@@ -171,7 +171,7 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     g_Current = this;
     MainThread::SetCurrent();
     StaticResets::RunAll();
-    detail::ResetWorld();
+    detail::ResetObjectLists();
     SceneManager::Reset();
     RoutineScheduler::Reset();
     tween::loop::Reset();
@@ -239,7 +239,7 @@ Runtime::~Runtime() {
     StoreHost::Close();
     StaticResets::RunAll();
     SceneManager::Reset();
-    detail::ResetWorld();
+    detail::ResetObjectLists();
     MainThread::Clear();
     Log::ResetMainThreadHandlers();
     Log::SetFrameSource(nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/net/reachability.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/data/scene_file.h"
 #include "engine/scene/scene_store.h"
 

@@ -9,7 +9,7 @@
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/workers.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/runtime/frame_order.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/screen.h"

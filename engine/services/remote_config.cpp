@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"

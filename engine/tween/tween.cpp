@@ -7,7 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/tween/tween_loop.h"
 #include "engine/tween/tween_records.h"
 
@@ -35,7 +35,7 @@ namespace {
 // Every active top-level tween, snapshot first: callbacks may create or kill others.
 std::vector<uint32_t> TopLevel() {
     std::vector<uint32_t> out;
-    auto& w = W();
+    auto& w = Table();
     for (std::size_t i = 0; i < w.slots.size(); ++i)
         if (const Record& rec = w.slots[i]; rec.live && !rec.killed && rec.parent == kNone)
             out.push_back(rec.slot);
@@ -156,7 +156,7 @@ bool IsTweening(const TweenId& id) {
 }
 int PlayingCount() {
     int n = 0;
-    auto& slots = W().slots;
+    auto& slots = Table().slots;
     for (std::size_t i = 0; i < slots.size(); ++i)
         if (Record& rec = slots[i]; rec.live && !rec.killed && rec.parent == kNone && IsPlayingRecord(rec))
             ++n;
@@ -168,7 +168,7 @@ int PlayingCount() {
 namespace loop {
 
 void Advance(Pass pass) {
-    auto& w = W();
+    auto& w = Table();
     if (w.inPass) {
         Err("Tween pass started from inside a tween pass");
         return;
@@ -205,7 +205,7 @@ void Advance(Pass pass) {
 }
 
 void Reset() {
-    auto& w = W();
+    auto& w = Table();
     if (w.inPass) {
         // From inside a pass (a callback): kill quietly now, the pass's sweep frees them.
         for (std::size_t i = 0; i < w.slots.size(); ++i)

@@ -13,7 +13,7 @@ void Err(const std::string& message) {
 
 Record* Find(const Tween& t) {
     uint32_t slot = Control::Slot(t);
-    auto& w = W();
+    auto& w = Table();
     if (slot >= w.slots.size()) return nullptr;
     Record* r = &w.slots[slot];
     if (!r->live || r->killed || r->gen != Control::Gen(t)) return nullptr;
@@ -34,7 +34,7 @@ Tween HandleOf(const Record& r) {
 }
 
 Record& Create(Kind kind) {
-    auto& w = W();
+    auto& w = Table();
     uint32_t slot;
     if (!w.freeSlots.empty()) {
         slot = w.freeSlots.back();
@@ -61,7 +61,7 @@ void FreeRecord(uint32_t slot) {
     for (auto& it : r.items)
         if (it.child != kNone) FreeRecord(it.child);
     r = Record{};
-    W().freeSlots.push_back(slot);
+    Table().freeSlots.push_back(slot);
 }
 
 void Bump(Record& r) {
@@ -95,7 +95,7 @@ void FireLoose(const Action<>& a) {
 void KillRecord(Record& r, bool withOnKill) {
     if (r.killed) return;
     MarkKilled(r);
-    W().dirty[static_cast<int>(r.update)] = true;
+    Table().dirty[static_cast<int>(r.update)] = true;
     if (withOnKill) FireLoose(r.onKill);
 }
 

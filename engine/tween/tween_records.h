@@ -95,7 +95,8 @@ private:
     std::size_t m_Size = 0;
 };
 
-struct World {
+// Every tween record, the free slots and the per-update-kind run lists.
+struct RecordTable {
     Slots slots;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> lists[3];
@@ -106,13 +107,13 @@ struct World {
     bool inPass = false;
 };
 
-inline World& W() {
-    static World world;
-    return world;
+inline RecordTable& Table() {
+    static RecordTable table;
+    return table;
 }
 
 inline Record& At(uint32_t slot) {
-    return W().slots[slot];
+    return Table().slots[slot];
 }
 
 inline double FullDuration(const Record& r) {

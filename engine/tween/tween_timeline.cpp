@@ -454,7 +454,7 @@ void GotoRecord(Record& r, double t, bool andPlay) {
 
 void MoveToList(Record& r, UpdateType type) {
     if (r.update == type) return;
-    auto& w = W();
+    auto& w = Table();
     if (r.parent == kNone) {
         auto& from = w.lists[static_cast<int>(r.update)];
         from.erase(std::remove(from.begin(), from.end(), r.slot), from.end());

@@ -3,7 +3,7 @@
 // and conversions between screen pixels and canvas space.
 #include <vector>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
 

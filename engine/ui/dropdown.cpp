@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"

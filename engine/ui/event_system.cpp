@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "engine/base/static_reset.h"
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/input/input.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
 #include "engine/runtime/runtime.h"

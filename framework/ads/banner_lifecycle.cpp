@@ -3,7 +3,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/reflect/enum_info.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/static_reset.h"
 #include "engine/formats/culture.h"

@@ -1,7 +1,7 @@
 #include "framework/audio/audio_components.h"
 
 #include "engine/anim/animator.h"
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "framework/audio/audio_group.h"
 #include "framework/audio/audio_stream.h"
 #include "framework/audio/playing_sound.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/text.h"
 #include "framework/audio/audio_group.h"
 #include "framework/audio/audio_handler.h"

@@ -1,9 +1,9 @@
 #include "framework/bundles/load_asset_bundle.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/static_reset.h"
 #include "engine/bundles/cache.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/net/reachability.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/bundles/bundle_settings.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/static_reset.h"
 #include "engine/bundles/cache.h"
 #include "engine/scene/scene.h"

@@ -4,7 +4,7 @@
 // work under any parent rectangle.
 #include <string>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"

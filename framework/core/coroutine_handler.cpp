@@ -3,7 +3,7 @@
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "framework/core/catched_exception.h"
 
 namespace Zell {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/next_frame_call.h"
 

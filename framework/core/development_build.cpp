@@ -1,6 +1,6 @@
 #include "framework/core/development_build.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 
 namespace Zell {
 bool IsDevelopmentBuild() {

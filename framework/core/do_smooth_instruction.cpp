@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "framework/core/utils.h"
 
 namespace Zell {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 
 namespace Zell::Utility {
 

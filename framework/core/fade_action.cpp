@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/math/mathf.h"
 
 namespace Zell::Utils {

@@ -6,7 +6,7 @@
 
 #include "engine/audio/source.h"
 #include "engine/base/static_reset.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/runtime/runtime.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/core/application_event_agent.h"

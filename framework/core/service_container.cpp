@@ -2,7 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/data/instantiate.h"
 #include "engine/resources/assets.h"
 #include "engine/scene/scene.h"

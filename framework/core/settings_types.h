@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/data/field_visitor.h"
 #include "engine/reflect/enum_info.h"
 

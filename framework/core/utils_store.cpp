@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "engine/app/guid.h"
+#include "engine/platform/guid.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
 #include "framework/core/next_frame_call.h"

@@ -1,6 +1,6 @@
 #include "framework/core/zell_settings.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/app/app.h"
-#include "engine/app/device.h"
+#include "engine/platform/app.h"
+#include "engine/platform/device.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/component.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/app/app.h"
-#include "engine/core/time.h"
+#include "engine/platform/app.h"
+#include "engine/time/time.h"
 #include "engine/input/input.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/events/action.h"
 #include "framework/core/settings_types.h"
 

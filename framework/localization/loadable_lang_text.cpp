@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/static_reset.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/net/http_request.h"
 #include "engine/net/uri.h"
 #include "engine/resources/resources.h"

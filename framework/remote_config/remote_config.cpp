@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/base/exceptions.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/text.h"
 #include "engine/net/uri.h"
 #include "framework/core/coroutine_handler.h"

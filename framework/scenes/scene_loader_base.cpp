@@ -6,7 +6,7 @@
 
 #include "engine/base/static_reset.h"
 #include "engine/base/type_name.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/text.h"
 #include "engine/math/mathf.h"
 #include "engine/runtime/runtime.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/net/reachability.h"
 #include "engine/scene/scene.h"
 #include "framework/core/zell_debug.h"

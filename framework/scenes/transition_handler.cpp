@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/source.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/text.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/analytics/analytics_manager.h"

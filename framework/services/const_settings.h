@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 
 namespace Zell {
 

@@ -1,8 +1,8 @@
 #include "framework/services/in_app_review.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/runtime/runtime.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/core/zell_debug.h"

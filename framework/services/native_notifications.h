@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/core/component.h"
 #include "engine/time/date_time.h"
 

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/data/instantiate.h"
 #include "engine/resources/assets.h"
 #include "engine/net/reachability.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/events/action.h"
 
 namespace Zell {

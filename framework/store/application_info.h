@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/net/http_request.h"
 
 namespace Zell::AppStore {

@@ -1,6 +1,6 @@
 #include "framework/ui/quit_menu.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/data/field_visitor.h"

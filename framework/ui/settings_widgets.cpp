@@ -1,7 +1,7 @@
 #include "framework/ui/settings_widgets.h"
 
-#include "engine/app/app.h"
-#include "engine/app/quality.h"
+#include "engine/platform/app.h"
+#include "engine/platform/quality.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"

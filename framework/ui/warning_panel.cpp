@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/type_name.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/render/sprite.h"

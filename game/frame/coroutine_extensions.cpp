@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 
 namespace {
 

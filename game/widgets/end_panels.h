@@ -6,7 +6,7 @@
 // the scene once it was opened.
 #include <vector>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 #include "engine/events/scene_event.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/tween/shortcuts.h"
 #include "framework/core/pause_manager.h"

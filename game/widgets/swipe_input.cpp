@@ -5,7 +5,7 @@
 
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/app/app.h"
-#include "engine/app/device.h"
-#include "engine/app/guid.h"
-#include "engine/app/quality.h"
+#include "engine/platform/app.h"
+#include "engine/platform/device.h"
+#include "engine/platform/guid.h"
+#include "engine/platform/quality.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"

@@ -9,7 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/workers.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/net/completion.h"
 #include "tests/support/engine_test.h"
 

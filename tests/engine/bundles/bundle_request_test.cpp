@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/main_thread.h"
 #include "engine/bundles/cache.h"
 #include "engine/net/net.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_test.h"

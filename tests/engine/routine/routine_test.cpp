@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/runtime/runtime.h"
 #include "tests/support/engine_test.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/main_thread.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/runtime/runtime.h"
 #include "tests/support/engine_test.h"
 

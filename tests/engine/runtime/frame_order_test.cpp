@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "tests/support/engine_test.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture.h"

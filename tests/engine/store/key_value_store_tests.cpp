@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_loop.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
 #include "framework/core/zell_debug.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "tests/framework/audio/audio_fixture.h"
 
 namespace audiotest {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/bundles/cache.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "framework/bundles/bundle_settings.h"
 #include "tests/framework/bundles/bundle_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"

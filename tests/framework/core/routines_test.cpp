@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/scene/scene.h"
 #include "framework/core/coroutine_extensions.h"
 #include "framework/core/coroutine_handler.h"

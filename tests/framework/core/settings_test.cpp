@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/resources/resources.h"
 #include "framework/core/awake_static.h"
 #include "framework/core/zell_debug.h"

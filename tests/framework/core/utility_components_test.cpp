@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
 #include "engine/ui/graphic.h"

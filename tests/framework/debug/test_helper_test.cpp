@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/app/app.h"
-#include "engine/core/time.h"
+#include "engine/platform/app.h"
+#include "engine/time/time.h"
 #include "engine/overlay/overlay.h"
 #include "engine/ui/event_system.h"
 #include "framework/ads/ads_interop.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_text.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/resources/resources.h"
 #include "framework/core/zell_settings.h"
 #include "framework/localization/languages.h"

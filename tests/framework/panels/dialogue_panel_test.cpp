@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/screen.h"
 #include "engine/ui/selectable.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"

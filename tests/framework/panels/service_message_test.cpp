@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "engine/app/app.h"
-#include "engine/app/quality.h"
-#include "engine/core/time.h"
+#include "engine/platform/app.h"
+#include "engine/platform/quality.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/text.h"

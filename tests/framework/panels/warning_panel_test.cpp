@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
-#include "engine/core/time.h"
+#include "engine/platform/app.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"

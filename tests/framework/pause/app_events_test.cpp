@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/input/key_code.h"
 #include "engine/render/screen.h"
 #include "framework/core/application_event_agent.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/source.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/core/zell_debug.h"

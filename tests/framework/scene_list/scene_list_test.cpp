@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/json_record.h"
 #include "engine/scene/scene.h"
 #include "engine/services/movie.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/ui/text.h"
 #include "framework/core/service_container.h"
 #include "framework/scenes/loading_indicator.h"

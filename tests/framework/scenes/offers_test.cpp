@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/source.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/render/screen.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/scenes/scene_loader_base.h"

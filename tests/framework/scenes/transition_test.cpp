@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/scene/scene.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/scenes/scene_loader_base.h"

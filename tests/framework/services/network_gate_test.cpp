@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/net/reachability.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"

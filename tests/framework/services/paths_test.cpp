@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "framework/core/settings_types.h"
 #include "framework/services/const_settings.h"
 #include "tests/framework/core/runtime_fixture.h"

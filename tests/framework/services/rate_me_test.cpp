@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "engine/app/app.h"
-#include "engine/core/time.h"
+#include "engine/platform/app.h"
+#include "engine/time/time.h"
 #include "engine/net/reachability.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/image.h"

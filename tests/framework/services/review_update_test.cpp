@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/ui/text.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/scenes/scene_loader_base.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/formats/text.h"
 #include "engine/resources/resources.h"
 #include "engine/store/key_value_store.h"

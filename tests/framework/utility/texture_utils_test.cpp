@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "framework/services/const_settings.h"
 #include "framework/utility/texture2d_utils.h"
 #include "tests/support/engine_test.h"

@@ -5,7 +5,7 @@
 
 #include "engine/audio/source.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "framework/audio/audio_controller.h"
 #include "framework/core/pause_manager.h"

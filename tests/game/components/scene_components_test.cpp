@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/audio/source.h"
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics2d/collider.h"
 #include "engine/render/sprite_renderer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/physics2d/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"

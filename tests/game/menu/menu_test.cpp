@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/formats/json_record.h"
 #include "engine/resources/assets.h"
 #include "engine/resources/resources.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/instantiate.h"

@@ -11,7 +11,7 @@
 
 #include "engine/audio/clip.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/scene_file.h"
 #include "engine/scene/scene.h"

@@ -16,7 +16,7 @@
 #include "engine/data/scene_file.h"
 #include "engine/render/camera.h"
 #include "engine/anim/animator.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/ui/image.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"

@@ -13,7 +13,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 
-namespace renderingtest {
+namespace rendertest {
 
 inline engine::Ref<engine::Camera> MakeCamera(int size = 100, const std::string& tag = "MainCamera") {
     auto o = engine::SceneObject::Create("Camera");
@@ -56,4 +56,4 @@ inline engine::Color32 PixelAt(const engine::Camera& cam, int x, int y) {
     return view.pixels[static_cast<std::size_t>(y) * view.width + x];
 }
 
-}  // namespace renderingtest
+}  // namespace rendertest

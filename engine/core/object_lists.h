@@ -34,7 +34,7 @@ struct HookList {
     const std::vector<Component*>& TakeSnapshot();
 };
 
-struct World {
+struct ObjectLists {
     HookList lists[kListCount];
     std::vector<Component*> pendingStarts;
     std::vector<Component*> startSnapshot;
@@ -50,16 +50,16 @@ struct World {
     uint64_t nextSeq = 1;
 };
 
-World& GetWorld();
-void ResetWorld();
+ObjectLists& GetObjectLists();
+void ResetObjectLists();
 // Releases the graveyard when no walk is running.
 void CollectGarbage();
 
 // Marks a walk over raw pointers; destroyed memory stays until the outermost one ends.
 struct WalkScope {
-    WalkScope() { ++GetWorld().walkDepth; }
+    WalkScope() { ++GetObjectLists().walkDepth; }
     ~WalkScope() {
-        if (--GetWorld().walkDepth == 0) CollectGarbage();
+        if (--GetObjectLists().walkDepth == 0) CollectGarbage();
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;

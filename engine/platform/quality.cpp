@@ -1,4 +1,4 @@
-#include "engine/app/quality.h"
+#include "engine/platform/quality.h"
 
 #include <algorithm>
 #include <filesystem>

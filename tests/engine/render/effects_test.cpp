@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/math/random.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particles.h"
-#include "tests/engine/rendering/rendering_test_util.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 using namespace engine;
-using renderingtest::MakeCamera;
-using renderingtest::PixelAt;
+using rendertest::MakeCamera;
+using rendertest::PixelAt;
 
 namespace {
 
@@ -170,8 +170,8 @@ TEST_F(EffectsTest, SpriteMaskInsideAndOutside) {
     auto mo = SceneObject::Create("Mask");
     mo->GetTransform().SetPosition({-2.5f, 0, 0});
     auto mask = mo->AddComponent<SpriteMask>();
-    mask->SetSprite(renderingtest::SolidSprite(Color::White(), 5));  // covers x < 0
-    auto s = renderingtest::MakeSprite("S", Color::Red(), {}, 4);
+    mask->SetSprite(rendertest::SolidSprite(Color::White(), 5));  // covers x < 0
+    auto s = rendertest::MakeSprite("S", Color::Red(), {}, 4);
     s->SetMaskMode(SpriteMaskMode::Inside);
     Step();
     EXPECT_EQ(PixelAt(*cam, 40, 50), Color32(255, 0, 0, 255));

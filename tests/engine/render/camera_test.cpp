@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/software_renderer.h"
-#include "tests/engine/rendering/rendering_test_util.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 using namespace engine;
-using renderingtest::MakeCamera;
-using renderingtest::MakeSprite;
+using rendertest::MakeCamera;
+using rendertest::MakeSprite;
 
 namespace {
 
@@ -203,14 +203,14 @@ TEST_F(CameraTest, CamerasDrawInDepthOrder) {
     high->SetCullingMask(LayerMask(1 << 1));
     Step();
     // The higher depth draws last: red over blue.
-    EXPECT_EQ(renderingtest::PixelAt(*low, 50, 50), Color32(255, 0, 0, 255));
+    EXPECT_EQ(rendertest::PixelAt(*low, 50, 50), Color32(255, 0, 0, 255));
     std::swap(low, high);
     low->SetDepth(0);
     high->SetDepth(1);
     low->SetClearMode(CameraClearMode::Color);
     high->SetClearMode(CameraClearMode::DepthOnly);
     Step();
-    EXPECT_EQ(renderingtest::PixelAt(*low, 50, 50), Color32(0, 0, 255, 255));
+    EXPECT_EQ(rendertest::PixelAt(*low, 50, 50), Color32(0, 0, 255, 255));
 }
 
 TEST_F(CameraTest, ScreenDefaultsAndSettings) {

@@ -1,4 +1,4 @@
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "engine/render/material.h"
 #include "engine/render/sorting_layers.h"
-#include "tests/engine/rendering/rendering_test_util.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 using namespace engine;
-using renderingtest::MakeCamera;
-using renderingtest::MakeSprite;
-using renderingtest::PixelAt;
+using rendertest::MakeCamera;
+using rendertest::MakeSprite;
+using rendertest::PixelAt;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 
 #include <algorithm>
 

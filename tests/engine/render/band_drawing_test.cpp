@@ -5,7 +5,7 @@
 
 #include "engine/render/line_renderer.h"
 #include "engine/render/software_renderer.h"
-#include "tests/engine/rendering/rendering_test_util.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 using namespace engine;
@@ -31,7 +31,7 @@ Ref<Sprite> Gradient(FilterMode filter) {
 
 TEST_F(BandDrawingTest, ThreadCountsDrawTheSamePixels) {
     // An odd target height, so bands are uneven; shapes cross band edges.
-    auto cam = renderingtest::MakeCamera(97);
+    auto cam = rendertest::MakeCamera(97);
     const Ref<Sprite> sprites[] = {Gradient(FilterMode::Bilinear), Gradient(FilterMode::Point)};
     for (int i = 0; i < 40; ++i) {
         auto o = SceneObject::Create("S");
@@ -46,7 +46,7 @@ TEST_F(BandDrawingTest, ThreadCountsDrawTheSamePixels) {
     }
     auto mo = SceneObject::Create("Mask");
     mo->GetTransform().SetPosition({1, 1, 0});
-    mo->AddComponent<SpriteMask>()->SetSprite(renderingtest::SolidSprite(Color::White(), 5));
+    mo->AddComponent<SpriteMask>()->SetSprite(rendertest::SolidSprite(Color::White(), 5));
     auto line = SceneObject::Create("Line")->AddComponent<LineRenderer>();
     const std::vector<Vector3> points{{-4, -4, 0}, {4, 3.5f, 0}, {-2, 4, 0}};
     line->SetPositions(points);

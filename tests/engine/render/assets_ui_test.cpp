@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/transform.h"
 #include "engine/data/instantiate.h"
 #include "engine/render/material.h"
@@ -16,12 +16,12 @@
 #include "engine/resources/resources.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
-#include "tests/engine/rendering/rendering_test_util.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 using namespace engine;
-using renderingtest::MakeCamera;
-using renderingtest::PixelAt;
+using rendertest::MakeCamera;
+using rendertest::PixelAt;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(AssetsTest, VectorSpriteDrawsItsShapes) {
     EXPECT_TRUE(flag->IsVector());
     EXPECT_EQ(VectorShapesOf(*flag)->size(), 2u);
     auto cam = MakeCamera();
-    auto r = renderingtest::MakeSprite("Flag", Color::White());
+    auto r = rendertest::MakeSprite("Flag", Color::White());
     r->SetSprite(flag);
     Step();
     EXPECT_EQ(PixelAt(*cam, 45, 45), Color32(255, 0, 0, 255));
@@ -152,7 +152,7 @@ TEST_F(AssetsTest, WorldTextDrawsThroughItsMeshRenderer) {
 
 TEST_F(AssetsTest, ShortcutTweensEndOnTheirTargets) {
     auto cam = MakeCamera();
-    auto r = renderingtest::MakeSprite("S", Color::White());
+    auto r = rendertest::MakeSprite("S", Color::White());
     tween::Fade(*r, 0.0f, 0.5f).SetEase(tween::Ease::Linear);
     tween::OrthoSize(*cam, 10.0f, 0.5f);
     auto mat = r->GetMaterial();

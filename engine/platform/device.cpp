@@ -1,4 +1,4 @@
-#include "engine/app/device.h"
+#include "engine/platform/device.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

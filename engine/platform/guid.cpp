@@ -1,4 +1,4 @@
-#include "engine/app/guid.h"
+#include "engine/platform/guid.h"
 
 #include <sys/random.h>
 

@@ -1,4 +1,4 @@
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/app/quality.h"
+#include "engine/platform/quality.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
 #include "engine/base/static_reset.h"
