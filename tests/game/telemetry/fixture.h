@@ -63,7 +63,7 @@ protected:
         });
         engine::SceneRegistry::Register("MainMenu", [](engine::Scene&) {});
         engine::SceneRegistry::Register("Map", [](engine::Scene&) {});
-        engine::analytics::Mobile::Activate({});
+        if (activate) engine::analytics::Mobile::Activate({});
         runtime().Start();
         Step();
     }
@@ -106,6 +106,7 @@ protected:
     std::vector<ConfigData> defaults = ShippedDefaults();
     bool withManager = true;
     bool withAds = false;
+    bool activate = true;
     engine::Ref<RemoteConfigStore> configStore;
     engine::Ref<RemoteConfigController> controller;
     engine::Ref<AnalyticsManager> manager;
