@@ -97,7 +97,8 @@ void MetricsInit::Init() {
     engine::analytics::MobileConfig config;
     config.apiKey = ApiKey();
     if (config.apiKey.empty()) {
-        engine::Log::Warning("MetricsInit: this build has no analytics key; the analytics SDK stays off");
+        // Desktop and test builds carry no key; that is not a fault of the run.
+        engine::Log::Info("MetricsInit: this build has no analytics key; the analytics SDK stays off");
         return;
     }
     config.logs = true;
