@@ -94,6 +94,10 @@ bool WriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 h
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Pictures are encoded while the child waits (screenshots, picture records):
+    // the fastest zlib level with one cheap filter instead of trying all five.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);

@@ -61,6 +61,8 @@ void FunTouchItem::Action() {
 void SVGColor::Fields(engine::FieldVisitor& v) {
     v("m_SpriteRenderer", m_SpriteRenderer);
     v("m_AwakeSetColor", m_AwakeSetColor);
+    // The same switch under the name the other scene files use.
+    v("m_SetColorOnCreate", m_AwakeSetColor);
 }
 
 void SVGColor::SetSpriteRenderer() {
