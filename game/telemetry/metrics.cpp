@@ -8,7 +8,7 @@
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/data/field_visitor.h"
 #include "engine/events/scene_event.h"
 #include "engine/services/referrer.h"

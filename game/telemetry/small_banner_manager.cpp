@@ -1,6 +1,6 @@
 #include "game/telemetry/small_banner_manager.h"
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/core/component_registry.h"
 #include "engine/data/field_visitor.h"
 #include "framework/ads/ads_manager.h"

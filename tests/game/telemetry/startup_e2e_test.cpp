@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/workers.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/services/analytics.h"
 #include "engine/services/remote_config.h"
 #include "framework/scenes/scene_loader.h"
