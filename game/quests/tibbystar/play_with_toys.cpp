@@ -272,6 +272,11 @@ void Chair::Fields(engine::FieldVisitor& v) {
     v("m_TibbyStartPosition", m_TibbyStartPosition);
 }
 
+// She never starts on the chair: only the chair itself answers at first.
+void Chair::Awake() {
+    if (m_StartTibbyPositionCollider) m_StartTibbyPositionCollider->SetEnabled(false);
+}
+
 void Chair::Action() {
     if (TibbyNextState() != TibbyState::None) return;
     const TibbyState state = TibbyStateNow();

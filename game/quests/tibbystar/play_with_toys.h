@@ -72,6 +72,7 @@ public:
     void MoveCharacterToStart();
 
     void Fields(engine::FieldVisitor& v) override;
+    void Awake() override;
 };
 
 class TSFunAnimation : public ActionItemBase {
