@@ -180,10 +180,15 @@ void TibbyStarMissionPainting::Update() {
 void TibbyStarMissionPainting::Mission() {
     engine::Ref<TibbyStarMissionPainting> self(this);
     auto first = TibbyRoom::Voice(m_Voice, "ts_dz-24");
-    if (first)
-        first->OnComplete([self, first] {
-            if (self && !self->IsEnd() && self->m_Voice == first) TibbyRoom::Voice(self->m_Voice, "ts_dz-25");
+    if (first) {
+        // Weak handles: the sound's own callback must keep neither the sound nor the step alive.
+        std::weak_ptr<Zell::Audio::PlayingSound> weak = first;
+        std::weak_ptr<TibbyStarMissionPainting> step = self.Shared();
+        first->OnComplete([step, weak] {
+            auto self = step.lock();
+            if (self && !self->IsEnd() && self->m_Voice == weak.lock()) TibbyRoom::Voice(self->m_Voice, "ts_dz-25");
         });
+    }
     ReloadCoroutine(AlbumHint());
     if (auto cloud = WishCloud::instance) {
         cloud->ShowElement(1, 0);

@@ -82,8 +82,12 @@ void TibbyStarMissionPlayWithToys::Mission() {
         if (!self || self->IsEnd()) return;
         auto first = TibbyRoom::Voice(self->m_Voice, "ts_dz-22");
         if (!first) return;
-        first->OnComplete([self, first] {
-            if (self && !self->IsEnd() && self->m_Voice == first) TibbyRoom::Voice(self->m_Voice, "ts_dz-23");
+        // Weak handles: the sound's own callback must keep neither the sound nor the step alive.
+        std::weak_ptr<Zell::Audio::PlayingSound> weak = first;
+        std::weak_ptr<TibbyStarMissionPlayWithToys> step = self.Shared();
+        first->OnComplete([step, weak] {
+            auto self = step.lock();
+            if (self && !self->IsEnd() && self->m_Voice == weak.lock()) TibbyRoom::Voice(self->m_Voice, "ts_dz-23");
         });
     });
     if (ProgressBar::instance) ProgressBar::instance->Show(-40);
