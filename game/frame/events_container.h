@@ -7,6 +7,8 @@
 
 class ActionItemBase;
 class Chair;
+class TibbyStarToys;
+class TibbyStarPajamas;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -49,6 +51,12 @@ public:
     // The C is a Cyrillic Es: the name is kept as the scenes' code knows it.
     struct OnTapСhair {
         engine::Ref<Chair> Value;
+    };
+    struct OnPickToys {
+        engine::Ref<TibbyStarToys> Value;
+    };
+    struct OnPickPajamas {
+        engine::Ref<TibbyStarPajamas> Value;
     };
 
     // ---- first dream minigames ----
