@@ -7,6 +7,7 @@
 
 class ActionItemBase;
 class Chair;
+class CupVariant;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -43,6 +44,9 @@ public:
     struct OnTapLamp {};
     struct OnDoorOpened {};
     struct OnCupSelected {};
+    struct OnTapCupVariant {
+        engine::Ref<CupVariant> Value;
+    };
     struct OnPickPaintingInstruments {
         engine::Ref<ActionItemBase> Value;
     };

@@ -1,0 +1,30 @@
+#pragma once
+// Zooms the scene camera onto a point inside a background picture and back.
+// The clamp is the scene's CameraController's, so a scene with a zoomer also
+// holds a controller.
+#include "engine/core/component.h"
+#include "engine/math/vector.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+class Camera;
+class SpriteRenderer;
+}  // namespace engine
+
+class CameraZoomer : public engine::Behaviour {
+public:
+    static engine::Ref<CameraZoomer> instance;
+
+    engine::tween::Sequence ZoomCameraToPosition(float OrthoSize, engine::Vector2 Position,
+                                                 float Duration = 1, bool MoveY = false,
+                                                 bool SaveStartValue = false);
+    engine::tween::Sequence ResetCamera(float Duration = 1);
+
+    void Fields(engine::FieldVisitor& v) override;
+    void Awake() override;
+
+    engine::Ref<engine::Camera> m_Camera;
+    float m_StartOrthoSize = 5;
+    engine::Vector3 m_StartPosition{};
+    engine::Ref<engine::SpriteRenderer> m_Background;
+};
