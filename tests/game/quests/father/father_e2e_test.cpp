@@ -15,7 +15,9 @@ namespace {
 class FatherQuestTest : public fathertest::FatherSceneTest {
 protected:
     bool Covered() { return !engine::ui::EventSystem::RaycastGraphics({640, 360}).empty(); }
-    void WaitUncovered() { ASSERT_TRUE(RunUntil([&] { return !Covered(); }, 3)); }
+    void WaitUncovered() {
+        ASSERT_TRUE(RunUntil([&] { return !Covered(); }, 3));
+    }
 };
 
 TEST_F(FatherQuestTest, FromTheDoorbellToDadsBed) {
@@ -33,7 +35,8 @@ TEST_F(FatherQuestTest, FromTheDoorbellToDadsBed) {
         ASSERT_TRUE(RunUntil([&] { return hall->m_CanUse; }, 3));
         Tap("/Dad");
     }
-    ASSERT_TRUE(RunUntil([&] { return hall->CurrentState() == FatherMissionStart::State::SubmitSlippers; }, 3));
+    ASSERT_TRUE(
+        RunUntil([&] { return hall->CurrentState() == FatherMissionStart::State::SubmitSlippers; }, 3));
     RunFor(1.2f);
     Tap("/Slippers");
     ASSERT_TRUE(ReachScene("FatherLivingRoom", 20));
@@ -52,7 +55,8 @@ TEST_F(FatherQuestTest, FromTheDoorbellToDadsBed) {
     auto* design = &Get<CupVariant>("/Designs/Design3");
     ASSERT_TRUE(RunUntil([&] { return design->clickAllowed; }, 3));
     Tap("/Designs/Design3");
-    EXPECT_EQ(Zell::BufferManager::GetVar<Cup::CapVariants::Type>("CupVariant"), Cup::CapVariants::Type::Third);
+    EXPECT_EQ(Zell::BufferManager::GetVar<Cup::CapVariants::Type>("CupVariant"),
+              Cup::CapVariants::Type::Third);
     ASSERT_TRUE(RunUntil([] { return MissionController::Instance->CurrentIndex() == 1; }, 3));
     RunFor(1.1f);
     auto* tea = &Get<FatherMissionTeaCeremony>("/Steps/FatherMissionTeaCeremony");
@@ -74,7 +78,8 @@ TEST_F(FatherQuestTest, FromTheDoorbellToDadsBed) {
     Tap("/Switch");
     ASSERT_TRUE(ReachScene("DadSleep", 8));
     EXPECT_EQ(Zell::BufferManager::GetVar<int>("FatherSlippers", -1), 1);
-    EXPECT_EQ(Zell::BufferManager::GetVar<Cup::CapVariants::Type>("CupVariant"), Cup::CapVariants::Type::Third);
+    EXPECT_EQ(Zell::BufferManager::GetVar<Cup::CapVariants::Type>("CupVariant"),
+              Cup::CapVariants::Type::Third);
     EXPECT_EQ(Zell::BufferManager::GetVar<Cup::Liquid::Type>("Cup"), Cup::Liquid::Type::BlackTea);
 }
 
