@@ -310,16 +310,18 @@ void FatherMissionStart::MoveClothesInPosition(FatherClothes& piece) {
     auto fly = [self, ref] {
         if (self && ref) self->MoveClotherInPosition(*ref);
     };
+    // The give animation's event of the same name hands the piece over.
     const char* give = nullptr;
+    void (Characters::Dad::*verb)() = nullptr;
     switch (piece.PositionOnFather()) {
         case FatherClothes::PositionsOnFather::Head:
-            give = "GiveHat";
+            give = "GiveHat", verb = &Characters::Dad::GiveHat;
             break;
         case FatherClothes::PositionsOnFather::LeftHand:
-            give = "GiveLeftHand";
+            give = "GiveLeftHand", verb = &Characters::Dad::GiveLeftHand;
             break;
         case FatherClothes::PositionsOnFather::RightHand:
-            give = "GiveRightHand";
+            give = "GiveRightHand", verb = &Characters::Dad::GiveRightHand;
             break;
         case FatherClothes::PositionsOnFather::Leg:
             break;
@@ -329,7 +331,7 @@ void FatherMissionStart::MoveClothesInPosition(FatherClothes& piece) {
         return;
     }
     dad->AnimationEventHandler->AddEventOnceExecution(give, engine::Action<>(fly));
-    if (dad->Animator) dad->Animator->SetTrigger(give);
+    ((*dad).*verb)();
 }
 
 void FatherMissionStart::MoveClotherInPosition(FatherClothes& piece) {
