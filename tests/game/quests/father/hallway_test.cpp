@@ -1,5 +1,6 @@
 // The hallway: the bell, the door, the pieces Dad takes off one at a time,
 // the boots' costume, the slippers and the way into the living room.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,7 +117,10 @@ TEST_F(HallwayTest, AllPiecesOffThenTheSlippersSendDadOut) {
         pictures.push_back(&Get<engine::SpriteRenderer>(std::string(piece) + "/Picture"));
     for (const char* piece : {"/Dad/Umbrella", "/Dad/Hat", "/Dad/Boots", "/Dad/Briefcase"}) {
         ASSERT_TRUE(RunUntil([&] { return Step().m_CanUse; }, 3));
+        auto tapped = Find(piece).GetComponent<FatherClothes>();
         Tap(piece);
+        EXPECT_EQ(std::count(Step().m_FatherClothes.begin(), Step().m_FatherClothes.end(), tapped), 0)
+            << piece << " itself is taken, not the first piece";
     }
     ASSERT_TRUE(RunUntil([&] { return Step().CurrentState() == State::SubmitSlippers; }, 3));
     EXPECT_TRUE(AudioControllerBase::IsSoundPlaying("ts_dz-12"));
