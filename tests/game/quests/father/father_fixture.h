@@ -7,6 +7,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader.h"
 #include "tests/support/input.h"
@@ -24,10 +25,15 @@ protected:
         ASSERT_TRUE(ReachScene(Zell::SceneName(scene), 5));
         ASSERT_TRUE(RunUntil([] { return engine::ui::EventSystem::RaycastGraphics({640, 360}).empty(); }, 3));
     }
-    // A tap on the object's place as the camera sees it now.
-    void Tap(const std::string& path, engine::Vector2 offset = {0, 0}) {
+    // A tap on the object's place as the camera sees it now; a person must be able to reach it.
+    void Tap(const std::string& path) {
         const engine::Vector3 p = Find(path).GetTransform().Position();
-        ASSERT_TRUE(test::Input::TapWorld({p.x + offset.x, p.y + offset.y})) << path;
+        auto camera = engine::Camera::Main();
+        ASSERT_TRUE(camera);
+        const engine::Vector3 screen = camera->WorldToScreenPoint(p);
+        ASSERT_TRUE(screen.x >= 0 && screen.x <= 1280 && screen.y >= 0 && screen.y <= 720)
+            << path << " is off the screen at " << screen.x << ", " << screen.y;
+        ASSERT_TRUE(test::Input::TapWorld({p.x, p.y})) << path;
         StepFrames(3);
     }
     template <class T>
