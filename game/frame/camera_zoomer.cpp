@@ -12,24 +12,12 @@
 #include "engine/tween/shortcuts.h"
 #include "game/frame/camera_controller.h"
 
-namespace tw = engine::tween;
-
 ENGINE_COMPONENT(CameraZoomer, "CameraZoomer");
 
 engine::Ref<CameraZoomer> CameraZoomer::instance;
 ENGINE_STATIC_RESET([] { CameraZoomer::instance.Reset(); });
 
-namespace {
-tw::Tweener<float> OrthoSize(engine::Camera& camera, float end, float duration) {
-    engine::Ref<engine::Camera> ref(&camera);
-    return tw::To<float>([ref] { return ref ? ref->OrthographicSize() : 0.0f; },
-                         [ref](float size) {
-                             if (ref) ref->SetOrthographicSize(size);
-                         },
-                         end, duration)
-        .SetTarget(camera);
-}
-}  // namespace
+namespace tw = engine::tween;
 
 void CameraZoomer::Fields(engine::FieldVisitor& v) {
     v("m_Camera", m_Camera);
@@ -43,40 +31,47 @@ void CameraZoomer::Awake() {
     if (!m_Camera) m_Camera = GetSceneObject().GetComponent<engine::Camera>();
 }
 
-tw::Sequence CameraZoomer::ZoomCameraToPosition(float OrthoSize_, engine::Vector2 Position, float Duration,
-                                                bool MoveY, bool SaveStartValue) {
+static tw::Tweener<float> OrthoSizeTo(engine::Camera& camera, float end, float duration) {
+    engine::Ref<engine::Camera> ref(&camera);
+    return tw::To<float>([ref] { return ref ? ref->OrthographicSize() : 0.0f; },
+                         [ref](float s) {
+                             if (ref) ref->SetOrthographicSize(s);
+                         },
+                         end, duration)
+        .SetTarget(camera);
+}
+
+tw::Sequence CameraZoomer::ZoomCameraToPosition(float OrthoSize, engine::Vector2 Position, float Duration, bool MoveY,
+                                                bool SaveStartValue) {
     auto sequence = tw::NewSequence();
     if (!m_Camera) {
-        engine::Log::Error("CameraZoomer on '" + Name() + "' has no camera.");
+        engine::Log::Error("CameraZoomer: no camera");
         return sequence;
     }
-    auto& cameraTransform = m_Camera->GetTransform();
+    engine::Transform& cam = m_Camera->GetTransform();
     if (SaveStartValue) {
-        m_StartPosition = cameraTransform.Position();
+        m_StartPosition = cam.Position();
         m_StartOrthoSize = m_Camera->OrthographicSize();
     }
-    engine::Vector3 end{Position.x, MoveY ? Position.y : cameraTransform.Position().y,
-                        cameraTransform.Position().z};
-    auto sprite = m_Background ? m_Background->Sprite() : engine::Ref<engine::Sprite>();
-    if (sprite && CameraController::instance) {
-        const engine::Bounds b = sprite->Bounds();
+    engine::Vector3 end = cam.Position();
+    if (CameraController::instance && m_Background && m_Background->Sprite()) {
+        const engine::Bounds b = m_Background->Sprite()->Bounds();
         const engine::Vector3 at = m_Background->GetTransform().Position();
-        const engine::Vector2 min{b.Min().x + at.x, b.Min().y + at.y};
-        const engine::Vector2 max{b.Max().x + at.x, b.Max().y + at.y};
-        end = CameraController::instance->SetToBorder(Position, min, max, OrthoSize_, MoveY);
+        const engine::Vector3 lo = b.Min() + at;
+        const engine::Vector3 hi = b.Max() + at;
+        end = CameraController::instance->SetToBorder(Position, {lo.x, lo.y}, {hi.x, hi.y}, OrthoSize, MoveY);
+    } else {
+        end.x = Position.x;
+        if (MoveY) end.y = Position.y;
     }
-    sequence.Append(tw::Move(cameraTransform, end, Duration));
-    sequence.Join(OrthoSize(*m_Camera, OrthoSize_, Duration));
+    sequence.Append(tw::Move(cam, end, Duration)).Join(OrthoSizeTo(*m_Camera, OrthoSize, Duration));
     return sequence;
 }
 
 tw::Sequence CameraZoomer::ResetCamera(float Duration) {
     auto sequence = tw::NewSequence();
-    if (!m_Camera) {
-        engine::Log::Error("CameraZoomer on '" + Name() + "' has no camera.");
-        return sequence;
-    }
-    sequence.Append(OrthoSize(*m_Camera, m_StartOrthoSize, Duration));
-    sequence.Join(tw::Move(m_Camera->GetTransform(), m_StartPosition, Duration));
+    if (!m_Camera) return sequence;
+    sequence.Append(OrthoSizeTo(*m_Camera, m_StartOrthoSize, Duration))
+        .Join(tw::Move(m_Camera->GetTransform(), m_StartPosition, Duration));
     return sequence;
 }

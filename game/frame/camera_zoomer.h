@@ -1,7 +1,6 @@
 #pragma once
-// Zooms the scene camera onto a point inside a background picture and back.
-// The clamp is the scene's CameraController's, so a scene with a zoomer also
-// holds a controller.
+// Zooms the scene camera onto a point of a room and back, keeping the view
+// inside the room's background picture (through CameraController's clamp).
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
 #include "engine/tween/tween.h"
@@ -15,9 +14,8 @@ class CameraZoomer : public engine::Behaviour {
 public:
     static engine::Ref<CameraZoomer> instance;
 
-    engine::tween::Sequence ZoomCameraToPosition(float OrthoSize, engine::Vector2 Position,
-                                                 float Duration = 1, bool MoveY = false,
-                                                 bool SaveStartValue = false);
+    engine::tween::Sequence ZoomCameraToPosition(float OrthoSize, engine::Vector2 Position, float Duration = 1,
+                                                 bool MoveY = false, bool SaveStartValue = false);
     engine::tween::Sequence ResetCamera(float Duration = 1);
 
     void Fields(engine::FieldVisitor& v) override;

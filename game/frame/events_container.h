@@ -7,7 +7,6 @@
 
 class ActionItemBase;
 class Chair;
-class CupVariant;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -45,7 +44,7 @@ public:
     struct OnDoorOpened {};
     struct OnCupSelected {};
     struct OnTapCupVariant {
-        engine::Ref<CupVariant> Value;
+        engine::Ref<class CupVariant> Value;
     };
     struct OnPickPaintingInstruments {
         engine::Ref<ActionItemBase> Value;
