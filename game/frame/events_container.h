@@ -45,6 +45,9 @@ public:
     struct OnTapLamp {};
     struct OnDoorOpened {};
     struct OnCupSelected {};
+    struct OnTapCupVariant {
+        engine::Ref<class CupVariant> Value;
+    };
     struct OnPickPaintingInstruments {
         engine::Ref<ActionItemBase> Value;
     };
