@@ -6,7 +6,9 @@
 #include "engine/core/object.h"
 
 class ActionItemBase;
+class AttractionOnMap;
 class Chair;
+class TrainInteractAction;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -59,6 +61,12 @@ public:
     struct OnTapFallenFather {};
     struct OnCompleteTapFallenFather {};
     struct OnClickBallsPoolArea {};
+    struct OnClickAttractionOnMap {
+        engine::Ref<AttractionOnMap> Value;
+    };
+    struct OnClickTrainPart {
+        engine::Ref<TrainInteractAction> Value;
+    };
 
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
