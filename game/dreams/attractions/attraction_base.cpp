@@ -15,12 +15,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/resources/assets.h"
-#include "framework/ads/ads_manager.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/core/buffer_manager.h"
 #include "game/frame/animation_events.h"
 #include "game/frame/character.h"
 #include "game/frame/layer_controller.h"
+#include "game/telemetry/small_banner_manager.h"
 #include "game/widgets/popup_particle.h"
 #include "game/widgets/room_props.h"
 
@@ -129,7 +129,7 @@ void AttractionBase::LayerVisitor(Character& character, int order, bool highest)
 }
 
 void AttractionBase::ForceBanner() {
-    Zell::AdsManager::ShowSmallBanner();
+    SmallBannerManager::ShowBanner();
 }
 
 void AttractionBase::HeartBurst(engine::Vector3 at) {
@@ -211,6 +211,10 @@ void AttractionMissionController::OnDisable() {
     AttractionSelectButton::LoadAttraction.Remove(m_loadHandler);
 }
 
+void AttractionMissionController::OnDestroy() {
+    m_endCall.Kill();
+}
+
 void AttractionMissionController::Mission() {
     m_camera = engine::Camera::Main();
     const int count = static_cast<int>(m_attractions.size());
@@ -237,12 +241,14 @@ void AttractionMissionController::Mission() {
         AttractionCharacter->YesAnim();
     }
     m_Voice = Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-146", 1, false);
-    engine::Ref<AttractionMissionController> self(this);
-    engine::Action<> showButtons([self] {
-        if (self && self->m_guiAttraction && !self->m_selectedAttraction) self->m_guiAttraction->EnablePlayButtons();
-    });
+    // A member action: the voice's handle must not keep the step alive.
+    engine::Action<> showButtons(this, &AttractionMissionController::ShowPlayButtons);
     if (m_Voice) m_Voice->OnComplete(showButtons);
-    else showButtons();
+    else ShowPlayButtons();
+}
+
+void AttractionMissionController::ShowPlayButtons() {
+    if (m_guiAttraction && !m_selectedAttraction) m_guiAttraction->EnablePlayButtons();
 }
 
 void AttractionMissionController::LoadAttraction(Enums::Attraction type) {

@@ -139,6 +139,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
 
     engine::Ref<GUIAttraction> m_guiAttraction;
@@ -151,6 +152,8 @@ public:
     engine::Ref<AttractionCharacterSpawner> m_characterSpawner;
 
 private:
+    void ShowPlayButtons();
+
     engine::Action<Enums::Attraction> m_loadHandler;
     engine::tween::Tween m_endCall;
     bool m_unloading = false;

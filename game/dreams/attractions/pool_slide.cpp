@@ -192,13 +192,15 @@ engine::Routine SlideController::SlideRun() {
     };
     walkTo(m_stairsPoint);
     PlayFx("Footsteps+slide_down");
-    co_yield engine::WaitWhile{[visitor] { return visitor && visitor->IsMove; }};
+    // Polled frame by frame: waits holding captured references in their
+    // predicates broke under g++ 12's coroutine temporaries.
+    while (visitor && visitor->IsMove) co_yield engine::NextFrame;
     walkTo(m_startPoint);
-    co_yield engine::WaitWhile{[visitor] { return visitor && visitor->IsMove; }};
+    while (visitor && visitor->IsMove) co_yield engine::NextFrame;
     if (!visitor) co_return;
     if (m_sitPoint) {
         m_move = tw::Move(visitor->GetTransform(), m_sitPoint->Position(), 0.3f);
-        co_yield engine::WaitWhile{[move = m_move] { return move.IsActive(); }};
+        while (m_move.IsActive()) co_yield engine::NextFrame;
     }
     SitForSlide();
     std::vector<engine::Vector3> path;
@@ -207,7 +209,7 @@ engine::Routine SlideController::SlideRun() {
     if (!path.empty() && visitor) {
         m_move = tw::Path(visitor->GetTransform(), path, 2.8f, tw::PathType::CatmullRom, tw::PathMode::Full3D, 10)
                      .SetEase(tw::Ease::OutCubic);
-        co_yield engine::WaitWhile{[move = m_move] { return move.IsActive(); }};
+        while (m_move.IsActive()) co_yield engine::NextFrame;
     }
     if (auto controller = AttractionMissionController::GetInstance()) controller->UnloadAttraction();
 }

@@ -182,4 +182,20 @@ TEST_F(ParkTest, WithoutATicket_SheShakesHerHeadAndTheMapStays) {
     EXPECT_FALSE(Map().IsAttractionSelected());
 }
 
+TEST_F(ParkTest, TheSlideEndsTheRideByItselfBeforeTheFinishButtonShows) {
+    log().ExpectNoErrors();
+    DataManager::AddTickets(1);
+    EnterMapFrom(Zell::Scenes::TibbySleep, "TibbySleep");
+    RideFromMap("Slide");
+    const engine::Vector3 bottom = Find("/Rides/Slide/End").GetTransform().Position();
+    ASSERT_TRUE(RunUntil([] { return SceneLoaderBase::IsLoadingLevel(); }, 12));
+    EXPECT_LT(engine::Time::UnscaledElapsed() - m_playedAt, 10);
+    EXPECT_FALSE(Find("/Canvas/Finish").ActiveInHierarchy());
+    const engine::Vector3 at = Visitor().GetTransform().Position();
+    EXPECT_NEAR(at.x, bottom.x, 0.05f);
+    EXPECT_NEAR(at.y, bottom.y, 0.05f);
+    Arrive("TibbyAttractionsMap", 5);
+    EXPECT_EQ(DataManager::Tickets(), 0);
+}
+
 }  // namespace
