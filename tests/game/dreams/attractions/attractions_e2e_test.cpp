@@ -76,6 +76,8 @@ protected:
         test::Input::Tap({1280 - 120, 110});
         StepFrames(2);
         EXPECT_FALSE(finish.ActiveInHierarchy());
+        // A second end (the slide's own) changes nothing: one step end, one scene change.
+        AttractionMissionController::GetInstance()->UnloadAttraction();
         RunFor(1.7f);
         EXPECT_FALSE(SceneLoaderBase::IsLoadingLevel()) << "the step ends 1.8 s later";
         Arrive("TibbyAttractionsMap", 5);

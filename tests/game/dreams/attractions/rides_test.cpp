@@ -21,7 +21,12 @@
 #include "game/dreams/attractions/pool_slide.h"
 #include "game/dreams/attractions/train.h"
 #include "game/dreams/attractions/trampoline.h"
+#include "engine/resources/assets.h"
+#include "engine/resources/resources.h"
+#include "game/frame/animation_events.h"
+#include "game/frame/characters.h"
 #include "game/frame/data_manager.h"
+#include "game/widgets/room_props.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/layer_controller.h"
 #include "tests/support/shipped_game.h"
@@ -194,6 +199,49 @@ TEST_F(RideTest, ThePullIsClampedSoTheLaunchLiesBetween26Point25And56) {
         float impulse;
     } cases[] = {{-0.3f, 26.25f}, {-1.0f, 35}, {-2.0f, 56}, {1.5f, 26.25f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(TramplineController::LaunchImpulse(5, 5 + c.pull), c.impulse) << c.pull;
+}
+
+TEST_F(RideTest, ZinnieSpawnsHerOwnTemplateAndEveryOtherValueTibbyStars) {
+    auto spawner = engine::SceneObject::Create("Spawner")->AddComponent<AttractionCharacterSpawner>();
+    spawner->m_tibbyStarTemplate = engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/TibbyStar");
+    spawner->m_starZinnieTemplate = engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/Zinnie");
+    const struct {
+        Enums::Characters who;
+        bool zinnie;
+    } cases[] = {{Enums::Characters::Zinnie, true},
+                 {Enums::Characters::TibbyStar, false},
+                 {Enums::Characters::Mom, false},
+                 {Enums::Characters::None, false}};
+    for (const auto& c : cases) {
+        auto visitor = spawner->SpawnCharacter(c.who);
+        ASSERT_TRUE(visitor);
+        EXPECT_EQ(dynamic_cast<Characters::Zinnie*>(visitor.Get()) != nullptr, c.zinnie);
+        EXPECT_EQ(dynamic_cast<Characters::TibbyStar*>(visitor.Get()) != nullptr, !c.zinnie);
+    }
+}
+
+TEST_F(RideTest, TheFountainSendsTheBirdOffAtTheFourthClickAndOpensAgainWhenItHasGone) {
+    auto fountain = engine::SceneObject::Create("Fountain");
+    auto bird = engine::SceneObject::Create("Bird");
+    bird->GetTransform().SetParent(&fountain->GetTransform());
+    bird->AddComponent<BirdController>();
+    auto birdEvents = bird->AddComponent<AnimationEventHandler>();
+    auto item = fountain->AddComponent<FunTouchItem>();
+    item->SetClick(true);
+    auto logic = fountain->AddComponent<AttractionFountain>();
+    logic->m_bird = bird->GetComponent<BirdController>();
+    // The bird reference is scene data, set before the fountain wakes.
+    logic->Awake();
+    logic->OnEnable();
+    StepFrames(1);
+    for (int click = 1; click <= 5; ++click) {
+        logic->FountainClick();
+        EXPECT_EQ(item->clickAllowed, click < 4) << click;
+    }
+    EXPECT_EQ(logic->m_clickCount, 4);
+    birdEvents->EventHandler("BirdGoFromScreen");
+    EXPECT_TRUE(item->clickAllowed);
+    EXPECT_FALSE(bird->ActiveSelf()) << "the bird has flown";
 }
 
 }  // namespace
