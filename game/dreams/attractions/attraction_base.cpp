@@ -65,7 +65,8 @@ engine::Ref<Character> AttractionCharacterSpawner::SpawnCharacter(Enums::Charact
     }
     auto copy = engine::Instantiate(*tpl);
     auto visitor = copy ? copy->GetComponent<Character>() : engine::Ref<Character>();
-    if (!visitor) engine::Log::Error("AttractionCharacterSpawner on '" + Name() + "': the visitor has no Character");
+    if (!visitor)
+        engine::Log::Error("AttractionCharacterSpawner on '" + Name() + "': the visitor has no Character");
     return visitor;
 }
 
@@ -123,9 +124,9 @@ void AttractionBase::SeatToAttractionPlace() {
 }
 
 void AttractionBase::LayerVisitor(Character& character, int order, bool highest) {
-    LayerController::SetOrderInLayer(character.GetSceneObject(), order,
-                                     highest ? LayerController::LayerDirection::Max
-                                             : LayerController::LayerDirection::Min);
+    LayerController::SetOrderInLayer(
+        character.GetSceneObject(), order,
+        highest ? LayerController::LayerDirection::Max : LayerController::LayerDirection::Min);
 }
 
 void AttractionBase::ForceBanner() {
@@ -197,8 +198,10 @@ void AttractionMissionController::Awake() {
     Instance = engine::Ref<AttractionMissionController>(this);
     const auto who = Zell::BufferManager::GetVar<Enums::Characters>(AttractionBuffer::kCharacter,
                                                                     Enums::Characters::TibbyStar);
-    if (m_characterSpawner) AttractionCharacter = m_characterSpawner->SpawnCharacter(who);
-    else engine::Log::Error("AttractionMissionController on '" + Name() + "' has no character spawner");
+    if (m_characterSpawner)
+        AttractionCharacter = m_characterSpawner->SpawnCharacter(who);
+    else
+        engine::Log::Error("AttractionMissionController on '" + Name() + "' has no character spawner");
 }
 
 void AttractionMissionController::OnEnable() {
@@ -218,8 +221,8 @@ void AttractionMissionController::OnDestroy() {
 void AttractionMissionController::Mission() {
     m_camera = engine::Camera::Main();
     const int count = static_cast<int>(m_attractions.size());
-    m_currentAttraction = static_cast<int>(
-        Zell::BufferManager::GetVar<Enums::Attraction>(AttractionBuffer::kAttraction, Enums::Attraction::Train));
+    m_currentAttraction = static_cast<int>(Zell::BufferManager::GetVar<Enums::Attraction>(
+        AttractionBuffer::kAttraction, Enums::Attraction::Train));
     if (m_currentAttraction < 0 || m_currentAttraction >= count) {
         engine::Log::Error("AttractionMissionController: no ride " + std::to_string(m_currentAttraction) +
                            " in the scene; the first one opens");
@@ -237,14 +240,17 @@ void AttractionMissionController::Mission() {
         visitor.SetParent(nullptr);
         LayerController::SetOrderInLayer(AttractionCharacter->GetSceneObject(), 55);
         visitor.SetLocalScale({1, 1, 1});
-        if (ride && ride->TargetCharacterPosition) visitor.SetPosition(ride->TargetCharacterPosition->Position());
+        if (ride && ride->TargetCharacterPosition)
+            visitor.SetPosition(ride->TargetCharacterPosition->Position());
         AttractionCharacter->YesAnim();
     }
     m_Voice = Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-146", 1, false);
     // A member action: the voice's handle must not keep the step alive.
     engine::Action<> showButtons(this, &AttractionMissionController::ShowPlayButtons);
-    if (m_Voice) m_Voice->OnComplete(showButtons);
-    else ShowPlayButtons();
+    if (m_Voice)
+        m_Voice->OnComplete(showButtons);
+    else
+        ShowPlayButtons();
 }
 
 void AttractionMissionController::ShowPlayButtons() {
@@ -291,8 +297,8 @@ void AttractionFountain::Awake() {
 
 void AttractionFountain::OnEnable() {
     if (m_birdAnimationEventHandler && !m_birdAnimationEventHandler->HasEventWithKey("BirdGoFromScreen"))
-        m_birdAnimationEventHandler->AddEvent("BirdGoFromScreen",
-                                              engine::Action<>(this, &AttractionFountain::EnableFountainClick));
+        m_birdAnimationEventHandler->AddEvent(
+            "BirdGoFromScreen", engine::Action<>(this, &AttractionFountain::EnableFountainClick));
 }
 
 void AttractionFountain::OnDisable() {

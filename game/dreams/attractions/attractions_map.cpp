@@ -66,7 +66,8 @@ void TicketsController::OnEnable() {
 }
 
 void TicketsController::OnDisable() {
-    DataManager::OnTicketsValueChanged.Remove(engine::Action<int>(this, &TicketsController::UpdateTicketsCount));
+    DataManager::OnTicketsValueChanged.Remove(
+        engine::Action<int>(this, &TicketsController::UpdateTicketsCount));
 }
 
 bool TicketsController::HasTicket() {
@@ -103,8 +104,10 @@ void AttractionsMap::Fields(engine::FieldVisitor& v) {
 void AttractionsMap::Start() {
     const std::string previous = Zell::SceneManagement::SceneLoaderBase::GetPreviousSceneName();
     Enums::Characters visitor;
-    if (previous == "TibbySleep") visitor = Enums::Characters::TibbyStar;
-    else if (previous == "ZinnieSleep") visitor = Enums::Characters::Zinnie;
+    if (previous == "TibbySleep")
+        visitor = Enums::Characters::TibbyStar;
+    else if (previous == "ZinnieSleep")
+        visitor = Enums::Characters::Zinnie;
     else
         visitor = Zell::BufferManager::GetVar<Enums::Characters>(AttractionBuffer::kCharacter,
                                                                  Enums::Characters::TibbyStar);
@@ -127,7 +130,8 @@ void AttractionsMap::Start() {
 
 void AttractionsMap::OnEnable() {
     EventAggregator::AddListener<EventsContainer::OnClickAttractionOnMap>(
-        this, engine::Action<const EventsContainer::OnClickAttractionOnMap&>(this, &AttractionsMap::SelectAttraction));
+        this, engine::Action<const EventsContainer::OnClickAttractionOnMap&>(
+                  this, &AttractionsMap::SelectAttraction));
 }
 
 void AttractionsMap::OnDisable() {

@@ -194,8 +194,10 @@ void SwingController::FixedUpdate() {
 
 float SwingController::RiderTilt(float seatAngle) {
     float angle = std::fmod(seatAngle, 360.0f);
-    if (angle > 180) angle -= 360;
-    else if (angle <= -180) angle += 360;
+    if (angle > 180)
+        angle -= 360;
+    else if (angle <= -180)
+        angle += 360;
     return angle / 26 * -15;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/math/quat.h"
-
 #include "engine/tween/tween.h"
 #include "framework/audio/playing_sound.h"
 #include "game/dreams/attractions/attraction_base.h"

@@ -59,8 +59,8 @@ void PoolAttractionController::Init() {
 
 void PoolAttractionController::Activate() {
     EventAggregator::AddListener<EventsContainer::OnClickBallsPoolArea>(
-        this, engine::Action<const EventsContainer::OnClickBallsPoolArea&>(this,
-                                                                           &PoolAttractionController::JumpCharacter));
+        this, engine::Action<const EventsContainer::OnClickBallsPoolArea&>(
+                  this, &PoolAttractionController::JumpCharacter));
     if (auto body = Body()) body->SetType(BodyType::Dynamic);
     if (m_character)
         HelperTutorial::Show(0, HelperType::Tap, std::nullopt, std::nullopt, std::nullopt,
@@ -88,7 +88,8 @@ void PoolAttractionController::JumpCharacter(const EventsContainer::OnClickBalls
     const int direction = m_character->Direction();
     if ((left && direction == -1) || (!left && direction == 1)) m_character->FlipCharacter();
     const float side = left ? -1.0f : 1.0f;
-    m_rigidbody2D->AddForce({side * m_horizontalForce, m_verticalForce}, engine::physics2d::ForceMode::Impulse);
+    m_rigidbody2D->AddForce({side * m_horizontalForce, m_verticalForce},
+                            engine::physics2d::ForceMode::Impulse);
 }
 
 void PoolAttractionController::SetCharacterLayer(Character& character) {
@@ -207,8 +208,9 @@ engine::Routine SlideController::SlideRun() {
     if (m_middlePoint) path.push_back(m_middlePoint->Position());
     if (m_endPoint) path.push_back(m_endPoint->Position());
     if (!path.empty() && visitor) {
-        m_move = tw::Path(visitor->GetTransform(), path, 2.8f, tw::PathType::CatmullRom, tw::PathMode::Full3D, 10)
-                     .SetEase(tw::Ease::OutCubic);
+        m_move =
+            tw::Path(visitor->GetTransform(), path, 2.8f, tw::PathType::CatmullRom, tw::PathMode::Full3D, 10)
+                .SetEase(tw::Ease::OutCubic);
         while (m_move.IsActive()) co_yield engine::NextFrame;
     }
     if (auto controller = AttractionMissionController::GetInstance()) controller->UnloadAttraction();

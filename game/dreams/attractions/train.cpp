@@ -81,7 +81,8 @@ void TrainPart::Move(float speed) {
 void TrainPart::ChangePathPoint() {
     if (m_trainPath.empty()) return;
     if (auto& point = m_trainPath[m_currentPathPoint]) m_rotateTarget = point->Rotation();
-    m_currentPathPoint = m_currentPathPoint + 1 >= static_cast<int>(m_trainPath.size()) ? 0 : m_currentPathPoint + 1;
+    m_currentPathPoint =
+        m_currentPathPoint + 1 >= static_cast<int>(m_trainPath.size()) ? 0 : m_currentPathPoint + 1;
 }
 
 void TrainPart::FlipTrain() {
@@ -89,8 +90,10 @@ void TrainPart::FlipTrain() {
     if (m_mainBody) m_mainBody->SetLocalEulerAngles({0, right ? 0.0f : 180.0f, 0});
     m_scaleModifier = right ? 1.0f : kFarScale;
     GetTransform().SetLocalScale({m_scaleModifier, m_scaleModifier, m_scaleModifier});
-    if (right) LayerController::SetOrderInLayer(GetSceneObject(), 2, Direction::Min);
-    else LayerController::SetOrderInLayer(GetSceneObject(), -32, Direction::Max);
+    if (right)
+        LayerController::SetOrderInLayer(GetSceneObject(), 2, Direction::Min);
+    else
+        LayerController::SetOrderInLayer(GetSceneObject(), -32, Direction::Max);
     if (auto& end = right ? m_leftEndPoint : m_rightEndPoint) {
         GetTransform().SetPosition(end->Position());
         GetTransform().SetRotation(end->Rotation());

@@ -197,12 +197,14 @@ void TramplineController::OnPointerUpEvent() {
     if (!isActive || !m_addForce) return;
     if (m_rigidbody) {
         m_rigidbody->SetType(BodyType::Dynamic);
-        m_rigidbody->AddForce({0, std::abs(m_forcePower) * kImpulsePerUnit}, engine::physics2d::ForceMode::Impulse);
+        m_rigidbody->AddForce({0, std::abs(m_forcePower) * kImpulsePerUnit},
+                              engine::physics2d::ForceMode::Impulse);
     }
     m_addForce = false;
     if (m_characterAnimator) m_characterAnimator->SetBool("A_Jumping", true);
     SetFakePartHeight(MaxForcePower);
-    if (SitCharacterPosition && m_fakePart) SitCharacterPosition->SetLocalPosition(m_fakePart->LocalPosition());
+    if (SitCharacterPosition && m_fakePart)
+        SitCharacterPosition->SetLocalPosition(m_fakePart->LocalPosition());
 }
 
 void TramplineController::ProcessAttraction() {

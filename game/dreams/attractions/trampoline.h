@@ -10,7 +10,7 @@
 namespace engine::physics2d {
 class Body;
 class BoxCollider;
-}
+}  // namespace engine::physics2d
 
 class TramplineJumpAreaController : public engine::Behaviour {
 public:

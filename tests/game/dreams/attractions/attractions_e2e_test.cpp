@@ -55,7 +55,8 @@ protected:
     void RideFromMap(const std::string& ride) {
         TapAt("/Attractions/" + ride);
         Arrive("TibbyAttractions", 6);
-        ASSERT_TRUE(RunUntil([] { return Find("/PlayButtons").ActiveInHierarchy(); }, 4)) << "after the voice";
+        ASSERT_TRUE(RunUntil([] { return Find("/PlayButtons").ActiveInHierarchy(); }, 4))
+            << "after the voice";
         TapPlay(ride);
         StepFrames(3);
     }
@@ -65,7 +66,9 @@ protected:
         m_playedAt = engine::Time::UnscaledElapsed() + 1.0f / 60;
     }
     Character& Visitor() { return *AttractionMissionController::GetInstance()->AttractionCharacter; }
-    engine::physics2d::Body& VisitorBody() { return *Visitor().GetSceneObject().GetComponent<engine::physics2d::Body>(); }
+    engine::physics2d::Body& VisitorBody() {
+        return *Visitor().GetSceneObject().GetComponent<engine::physics2d::Body>();
+    }
     // Finish button: not before 10 s, then back to the map 1.8 s after the tap.
     void FinishRide() {
         auto& finish = Find("/Canvas/Finish");
@@ -125,7 +128,8 @@ TEST_F(ParkTest, FromZinniesBedroom_TheTrampolinePullLaunchesHerAndFinishLeadsBa
     }
     StepFrames(1);
     EXPECT_FLOAT_EQ(ride.m_forcePower, TramplineController::MinForcePower);
-    EXPECT_FLOAT_EQ(Find("/Rides/Trampline/Canvas").GetTransform().LocalPosition().y, -1.6f) << "the canvas dips";
+    EXPECT_FLOAT_EQ(Find("/Rides/Trampline/Canvas").GetTransform().LocalPosition().y, -1.6f)
+        << "the canvas dips";
     test::Input::Release(pulled);
     StepFrames(3);
     EXPECT_GT(VisitorBody().Velocity().y, 0) << "launched";
@@ -134,7 +138,8 @@ TEST_F(ParkTest, FromZinniesBedroom_TheTrampolinePullLaunchesHerAndFinishLeadsBa
     EXPECT_GT(Visitor().GetTransform().Position().y, at.y + 1) << "in the air";
 
     FinishRide();
-    EXPECT_TRUE(dynamic_cast<Characters::Zinnie*>(Map().GetAttractionCharacter().Get())) << "kept from the buffer";
+    EXPECT_TRUE(dynamic_cast<Characters::Zinnie*>(Map().GetAttractionCharacter().Get()))
+        << "kept from the buffer";
     EXPECT_EQ(DataManager::Tickets(), 0);
 }
 

@@ -12,6 +12,8 @@
 #include "engine/core/transform.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/resources/assets.h"
+#include "engine/resources/resources.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/image.h"
 #include "framework/audio/audio_controller.h"
@@ -21,14 +23,12 @@
 #include "game/dreams/attractions/pool_slide.h"
 #include "game/dreams/attractions/train.h"
 #include "game/dreams/attractions/trampoline.h"
-#include "engine/resources/assets.h"
-#include "engine/resources/resources.h"
 #include "game/frame/animation_events.h"
 #include "game/frame/characters.h"
 #include "game/frame/data_manager.h"
-#include "game/widgets/room_props.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/layer_controller.h"
+#include "game/widgets/room_props.h"
 #include "tests/support/shipped_game.h"
 
 namespace {
@@ -102,7 +102,8 @@ TEST_F(RideTest, WithFourHorsesTheFrontHorseMovesOnByOneAtEachEvent) {
     };
     carousel->ResetAttraction();
     EXPECT_EQ(front(), 1) << "from horse 3: behind, side, front";
-    EXPECT_EQ(LayerController::GetOrderInLayer(*carousel->m_horses[3], LayerController::LayerDirection::Max), 0);
+    EXPECT_EQ(LayerController::GetOrderInLayer(*carousel->m_horses[3], LayerController::LayerDirection::Max),
+              0);
     for (int expected : {2, 3, 0, 1, 2}) {
         carousel->SetNewLayerHorses();
         EXPECT_EQ(front(), expected);
@@ -198,13 +199,16 @@ TEST_F(RideTest, ThePullIsClampedSoTheLaunchLiesBetween26Point25And56) {
         float pull;
         float impulse;
     } cases[] = {{-0.3f, 26.25f}, {-1.0f, 35}, {-2.0f, 56}, {1.5f, 26.25f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(TramplineController::LaunchImpulse(5, 5 + c.pull), c.impulse) << c.pull;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(TramplineController::LaunchImpulse(5, 5 + c.pull), c.impulse) << c.pull;
 }
 
 TEST_F(RideTest, ZinnieSpawnsHerOwnTemplateAndEveryOtherValueTibbyStars) {
     auto spawner = engine::SceneObject::Create("Spawner")->AddComponent<AttractionCharacterSpawner>();
-    spawner->m_tibbyStarTemplate = engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/TibbyStar");
-    spawner->m_starZinnieTemplate = engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/Zinnie");
+    spawner->m_tibbyStarTemplate =
+        engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/TibbyStar");
+    spawner->m_starZinnieTemplate =
+        engine::Resources::Load<engine::Template>("Dreams/Attractions/Visitors/Zinnie");
     const struct {
         Enums::Characters who;
         bool zinnie;
