@@ -6,9 +6,11 @@
 #include "engine/core/object.h"
 
 class ActionItemBase;
+class AttractionOnMap;
 class Chair;
 class TibbyStarToys;
 class TibbyStarPajamas;
+class TrainInteractAction;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -70,6 +72,12 @@ public:
     struct OnTapFallenFather {};
     struct OnCompleteTapFallenFather {};
     struct OnClickBallsPoolArea {};
+    struct OnClickAttractionOnMap {
+        engine::Ref<AttractionOnMap> Value;
+    };
+    struct OnClickTrainPart {
+        engine::Ref<TrainInteractAction> Value;
+    };
 
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};

@@ -1,7 +1,7 @@
 // Reading in the living room, and the lamp and window that remember their
 // look from one living-room scene to the next.
 #include "engine/anim/animator.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "framework/core/buffer_manager.h"

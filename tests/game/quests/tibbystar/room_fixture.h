@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
+#include "engine/platform/app.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/ui/image.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/core/buffer_manager.h"
