@@ -7,6 +7,10 @@
 
 class ActionItemBase;
 class Chair;
+class BalloonObstacle;
+class KitesurfClock;
+class ButterflyCollectedItem;
+class FatherRunnerObstacle;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -59,6 +63,23 @@ public:
     struct OnTapFallenFather {};
     struct OnCompleteTapFallenFather {};
     struct OnClickBallsPoolArea {};
+
+    // ---- runner dreams ----
+    struct OnCollisionBalloonObstacle {
+        engine::Ref<BalloonObstacle> Value;
+    };
+    struct OnCollectClock {
+        engine::Ref<KitesurfClock> Value;
+    };
+    struct OnCollectButterfly {
+        engine::Ref<ButterflyCollectedItem> Value;
+    };
+    struct OnCollectAllButterfly {
+        engine::Ref<ButterflyCollectedItem> Value;
+    };
+    struct OnCollisionFatherObstacle {
+        engine::Ref<FatherRunnerObstacle> Value;
+    };
 
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
