@@ -10,6 +10,7 @@
 #include "engine/data/instantiate.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
+#include "framework/audio/playing_sound.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/core/utils.h"
 #include "game/dreams/runner/character_runner.h"
@@ -69,6 +70,11 @@ void Runner::OnEnable() {
 
 void Runner::OnDisable() {
     UnsubscribeRunner();
+}
+
+void Runner::OnDestroy() {
+    if (m_Voice) m_Voice->Stop();
+    m_Voice.reset();
 }
 
 void Runner::Update() {

@@ -63,6 +63,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // Drops the voice line: its completion callback holds the step.
+    void OnDestroy() override;
 
     // The chunk placement and recycling of one frame.
     void UpdatePatterns();
