@@ -5,12 +5,14 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
-class ActionItemBase;
-class Chair;
+// Runner dreams.
 class BalloonObstacle;
 class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
+
+class ActionItemBase;
+class Chair;
 
 class EventsContainer : public engine::Behaviour {
 public:
