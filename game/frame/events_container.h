@@ -7,6 +7,7 @@
 
 class ActionItemBase;
 class Chair;
+class FairySticker;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -59,6 +60,10 @@ public:
     struct OnTapFallenFather {};
     struct OnCompleteTapFallenFather {};
     struct OnClickBallsPoolArea {};
+    // A dropped sticker landed; Value is the sticker.
+    struct OnStickerDropped {
+        engine::Ref<FairySticker> Value;
+    };
 
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
