@@ -13,6 +13,7 @@ class FatherRunnerObstacle;
 
 class ActionItemBase;
 class Chair;
+class FairySticker;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -65,6 +66,10 @@ public:
     struct OnTapFallenFather {};
     struct OnCompleteTapFallenFather {};
     struct OnClickBallsPoolArea {};
+    // A dropped sticker landed; Value is the sticker.
+    struct OnStickerDropped {
+        engine::Ref<FairySticker> Value;
+    };
 
     // ---- runner dreams ----
     struct OnCollisionBalloonObstacle {
