@@ -14,8 +14,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "framework/scenes/scene_loader.h"
+#include "game/dreams/runner/butterfly_run.h"
 #include "game/dreams/runner/character_runner.h"
+#include "game/dreams/runner/kitesurf.h"
 #include "game/dreams/runner/runner.h"
+#include "game/frame/event_aggregator.h"
 #include "game/frame/mission_controller.h"
 #include "game/frame/sleep_scene.h"
 #include "game/widgets/end_panels.h"
@@ -91,6 +94,44 @@ TEST_F(RunnerDreamTest, FunRunnerFromTibbysBedroomToThePanelAndBack) {
     EXPECT_TRUE(store->Saved().count("FunRunner")) << "the new best is saved";
     TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
     EXPECT_TRUE(ReachScene("TibbySleep", 5));
+}
+
+TEST_F(RunnerDreamTest, FatherRunnerFromDadsBedroomStickersIntoTheBookThenThePanelAndBack) {
+    OpenFromBedroom(Zell::Scenes::DadSleep, "FatherRunner");
+    auto* step = MissionController::Instance->m_Sequence.at(0).As<ButterflyRunner>().Get();
+    ASSERT_TRUE(step);
+    int dropped = 0;
+    EventAggregator::AddListener<EventsContainer::OnStickerDropped>(
+        this, [&](const EventsContainer::OnStickerDropped&) { ++dropped; });
+    ASSERT_TRUE(PlayToPanel(0.6f, 100));
+    EventAggregator::RemoveListener<EventsContainer::OnStickerDropped>(this);
+    EXPECT_GT(dropped, 0) << "a bounce dropped a sticker";
+    RunFor(4);
+    const int score = ShownScore();
+    EXPECT_EQ(score, step->CountPoints());
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(store->Saved().count("FatherRunner") ? store->Saved().at("FatherRunner").i : -1, score);
+    int unlocked = 0;
+    for (auto& [key, value] : store->Saved())
+        if (key.rfind("ContentBookFatherRunnersticker_", 0) == 0 && value.i == 1) ++unlocked;
+    EXPECT_EQ(unlocked, dropped) << "each sticker unlocks its content-book item, saved";
+    TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+    EXPECT_TRUE(ReachScene("DadSleep", 5));
+}
+
+TEST_F(RunnerDreamTest, FatherKitesurfingFromDadsBedroomToThePanelAndBack) {
+    OpenFromBedroom(Zell::Scenes::DadSleep, "FatherKitesurfing");
+    auto* step = MissionController::Instance->m_Sequence.at(0).As<Kitesurf>().Get();
+    ASSERT_TRUE(step);
+    bool ok = PlayToPanel(0.5f, 100);
+    ASSERT_TRUE(ok);
+    RunFor(4);
+    const int score = ShownScore();
+    EXPECT_EQ(score, step->CountPoints());
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(engine::Store().GetInt("FatherKitesurfing", -1), score);
+    TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+    EXPECT_TRUE(ReachScene("DadSleep", 5));
 }
 
 }  // namespace
