@@ -1,6 +1,7 @@
 #include "game/dreams/runner/runner.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
@@ -197,6 +198,11 @@ int Runner::SaveBestScore(int score) {
 
 void Runner::ShowResult() {
     const int best = SaveBestScore(m_CountPoints);
+    if (!ResultPanel::Instance) {
+        engine::Log::Error("Runner '" + Name() + "': the scene has no result panel for the score " +
+                           std::to_string(m_CountPoints));
+        return;
+    }
     ResultPanel::ShowPanel(m_CountPoints, best);
 }
 

@@ -58,7 +58,12 @@ void ItemIndication::CollectItem(int Count, bool ParticleActive) {
         }
     if (!marker) return;
     marker->GetSceneObject().SetActive(true);
-    if (m_ParticleSpawnPos) marker->SetPosition(m_ParticleSpawnPos->Position());
+    if (m_ParticleSpawnPos) {
+        // Over the spawn point, but on the counter's own plane.
+        engine::Vector3 at = m_ParticleSpawnPos->Position();
+        at.z = marker->Position().z;
+        marker->SetPosition(at);
+    }
     if (!m_SoundFX.empty()) Zell::AudioController::PlaySound(m_SoundFX, Zell::StreamGroup::FX, 1, false);
     const engine::Vector2 target = m_Item ? m_Item->AnchoredPosition() : marker->AnchoredPosition();
     engine::Ref<ItemIndication> self(this);

@@ -6,6 +6,8 @@
 #include "engine/core/transform.h"
 #include "engine/physics2d/body.h"
 #include "engine/physics2d/collider.h"
+#include "engine/physics2d/material.h"
+#include "engine/resources/resources.h"
 #include "game/dreams/runner/fun_run.h"
 #include "game/dreams/runner/runner_items.h"
 #include "game/dreams/runner/top_landing.h"
@@ -94,6 +96,16 @@ TEST_F(RunnerPhysicsTest, StopGameLeavesTheBodyUndriven) {
     RunFor(2);
     EXPECT_LT(V().x, 0.5f) << "friction stops him";
     EXPECT_NEAR(V().y, 0, 0.1f);
+}
+
+TEST_F(RunnerPhysicsTest, TheShippedFrictionsLoadFromTheirFiles) {
+    log().ExpectNoErrors();
+    auto low = engine::Resources::Load<engine::physics2d::Material>("Dreams/Runner/Materials/LowFriction");
+    auto high = engine::Resources::Load<engine::physics2d::Material>("Dreams/Runner/Materials/HighFriction");
+    ASSERT_TRUE(low);
+    ASSERT_TRUE(high);
+    EXPECT_EQ(low->Friction(), 0);
+    EXPECT_EQ(high->Friction(), 1);
 }
 
 // ---- top landing ----
