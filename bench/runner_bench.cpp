@@ -114,3 +114,4 @@ void BM_FunRunFrame(benchmark::State& state) {
 BENCHMARK(BM_FunRunFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+BENCHMARK_MAIN();
