@@ -5,12 +5,19 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+// Runner dreams.
+class BalloonObstacle;
+class KitesurfClock;
+class ButterflyCollectedItem;
+class FatherRunnerObstacle;
+
 class ActionItemBase;
 class AttractionOnMap;
 class Chair;
 class TibbyStarToys;
 class TibbyStarPajamas;
 class TrainInteractAction;
+class FairySticker;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -77,6 +84,27 @@ public:
     };
     struct OnClickTrainPart {
         engine::Ref<TrainInteractAction> Value;
+    };
+    // A dropped sticker landed; Value is the sticker.
+    struct OnStickerDropped {
+        engine::Ref<FairySticker> Value;
+    };
+
+    // ---- runner dreams ----
+    struct OnCollisionBalloonObstacle {
+        engine::Ref<BalloonObstacle> Value;
+    };
+    struct OnCollectClock {
+        engine::Ref<KitesurfClock> Value;
+    };
+    struct OnCollectButterfly {
+        engine::Ref<ButterflyCollectedItem> Value;
+    };
+    struct OnCollectAllButterfly {
+        engine::Ref<ButterflyCollectedItem> Value;
+    };
+    struct OnCollisionFatherObstacle {
+        engine::Ref<FatherRunnerObstacle> Value;
     };
 
     // ---- second day quests ----
