@@ -186,18 +186,18 @@ void ContentBook::CloseBook() {
     engine::Ref<ContentBook> self(this);
     m_Sequence = Slide(+1);
     m_Sequence.OnComplete([self] {
-            if (!self) return;
-            auto& me = *self;
-            Show(me.m_ContentPack.ParentCharacterToggles, false);
-            Show(me.m_ContentPack.ParentCategoryToggles, false);
-            Show(me.m_ContentPack.ParentContentItems, false);
-            for (auto& item : me.m_ContentItems)
-                if (item) item->SetActive(false);
-            Show(me.m_Buttons.CloseButton, false);
-            Show(me.m_Buttons.RightButton, false);
-            Show(me.m_Buttons.LeftButton, false);
-            if (me.m_AnimationSettings.Animator) me.m_AnimationSettings.Animator->SetTrigger("CloseBook");
-        });
+        if (!self) return;
+        auto& me = *self;
+        Show(me.m_ContentPack.ParentCharacterToggles, false);
+        Show(me.m_ContentPack.ParentCategoryToggles, false);
+        Show(me.m_ContentPack.ParentContentItems, false);
+        for (auto& item : me.m_ContentItems)
+            if (item) item->SetActive(false);
+        Show(me.m_Buttons.CloseButton, false);
+        Show(me.m_Buttons.RightButton, false);
+        Show(me.m_Buttons.LeftButton, false);
+        if (me.m_AnimationSettings.Animator) me.m_AnimationSettings.Animator->SetTrigger("CloseBook");
+    });
 }
 
 void ContentBook::StateChanged() {
@@ -234,10 +234,10 @@ void ContentBook::SlideIn() {
     m_Sequence.Kill();
     m_Sequence = Slide(-1);
     m_Sequence.OnComplete([self] {
-            if (!self || self->m_Closing) return;
-            self->SetAllowAction(true);
-            self->ShowPageItems();
-        });
+        if (!self || self->m_Closing) return;
+        self->SetAllowAction(true);
+        self->ShowPageItems();
+    });
 }
 
 void ContentBook::FinishClosing() {
@@ -256,7 +256,8 @@ void ContentBook::FinishClosing() {
 void ContentBook::Unsubscribe() {
     Varnel::Swipe::OnSwipeLeft.Remove(engine::Action<>(this, &ContentBook::OnSwipeLeft));
     Varnel::Swipe::OnSwipeRight.Remove(engine::Action<>(this, &ContentBook::OnSwipeRight));
-    if (m_AnimationSettings.StateListener) m_AnimationSettings.StateListener->OnStateChanged.RemoveAllListeners();
+    if (m_AnimationSettings.StateListener)
+        m_AnimationSettings.StateListener->OnStateChanged.RemoveAllListeners();
 }
 
 void ContentBook::OnSwipeLeft() {
@@ -284,12 +285,14 @@ void ContentBook::Collect() {
 }
 
 int ContentBook::Places() const {
-    const auto& points = m_Position == PageLayout::TwoPicturesBook ? m_SheetSettings.Points1 : m_SheetSettings.Points;
+    const auto& points =
+        m_Position == PageLayout::TwoPicturesBook ? m_SheetSettings.Points1 : m_SheetSettings.Points;
     return static_cast<int>(points.size());
 }
 
 int ContentBook::CountItems(Category k) const {
-    return static_cast<int>(std::count_if(m_ContentPack.ContentItems.begin(), m_ContentPack.ContentItems.end(),
+    return static_cast<int>(std::count_if(m_ContentPack.ContentItems.begin(),
+                                          m_ContentPack.ContentItems.end(),
                                           [k](const auto& item) { return item && item->Category() == k; }));
 }
 
@@ -309,7 +312,8 @@ void ContentBook::ChangePage(bool Left) {
         if (animator) animator->SetTrigger("Turn_Lf");
     }
     if (!m_SingleTurnSounds.empty())
-        PlayUnpaused(m_SingleTurnSounds[engine::Random::Range(0, static_cast<int>(m_SingleTurnSounds.size()))]);
+        PlayUnpaused(
+            m_SingleTurnSounds[engine::Random::Range(0, static_cast<int>(m_SingleTurnSounds.size()))]);
     CategorySelection(m_State.Content, page);
 }
 
@@ -364,7 +368,8 @@ void ContentBook::CategorySelection(Category k, int page) {
             m_Position = tab->PagePosition();
             break;
         }
-    const auto& points = m_Position == PageLayout::TwoPicturesBook ? m_SheetSettings.Points1 : m_SheetSettings.Points;
+    const auto& points =
+        m_Position == PageLayout::TwoPicturesBook ? m_SheetSettings.Points1 : m_SheetSettings.Points;
     const int p = static_cast<int>(points.size());
     m_ContentItems.clear();
     int skip = page * p;

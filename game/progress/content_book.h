@@ -7,6 +7,8 @@
 // The component opens over a paused game; every tween and sound of it runs
 // in unscaled time. Its animator reports Open, Idle, TurnSheet and Close
 // through an FSM: actions (tabs, pages, swipes) are allowed only in Idle.
+// Tabs and buttons slide 2 world units, so the book sits on a screen-space-
+// camera canvas; a scene's screen-overlay canvas would draw above it.
 #include <string>
 #include <vector>
 

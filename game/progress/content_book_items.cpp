@@ -46,7 +46,8 @@ void ContentItem::CollectGraphics() {
 
 void ContentItem::OnEnable() {
     // Read at every showing: a key unlocked while the scene runs shows in colour.
-    const engine::Color color = ContentBook::Locked(m_SaveKey) ? engine::Color{0, 0, 0, 1} : engine::Color{1, 1, 1, 1};
+    const engine::Color color =
+        ContentBook::Locked(m_SaveKey) ? engine::Color{0, 0, 0, 1} : engine::Color{1, 1, 1, 1};
     for (auto& g : m_Graphic)
         if (g) g->SetColor(color);
 }
@@ -61,7 +62,8 @@ void ContentScreenshot::OnEnable() {
     m_ScreenshotImage.JSONLoad(m_ContentItem->SaveKey());
     if (m_ScreenshotImage.Base64().empty()) return;
     // A record that does not decode keeps the scene's picture.
-    if (auto sprite = SpriteUtils::GenerateSprite(m_ScreenshotImage.Base64())) m_Image->SetOverrideSprite(sprite);
+    if (auto sprite = SpriteUtils::GenerateSprite(m_ScreenshotImage.Base64()))
+        m_Image->SetOverrideSprite(sprite);
 }
 
 // ---- tabs ----
@@ -134,9 +136,8 @@ void ToggleCategory::ToggleValueChanged(bool value) {
 }  // namespace ContentBook
 
 template <>
-void StateMachineBehaviorBase<ContentBook::ContentBook::BookState>::OnStateEnter(engine::anim::Animator& animator,
-                                                                                  const engine::anim::StateInfo&,
-                                                                                  int) {
+void StateMachineBehaviorBase<ContentBook::ContentBook::BookState>::OnStateEnter(
+    engine::anim::Animator& animator, const engine::anim::StateInfo&, int) {
     if (auto fsm = animator.GetSceneObject().GetComponent<FSM>(); fsm.IsSet())
         fsm->SetState(typeid(ContentBook::ContentBook::BookState), static_cast<int>(m_OnEnterState));
 }

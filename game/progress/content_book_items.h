@@ -97,8 +97,8 @@ public:
 
 // Sets the book's FSM to the entered state, as the family's behaviours do.
 template <>
-void StateMachineBehaviorBase<ContentBook::ContentBook::BookState>::OnStateEnter(engine::anim::Animator& animator,
-                                                                                  const engine::anim::StateInfo&,
-                                                                                  int);
+void StateMachineBehaviorBase<ContentBook::ContentBook::BookState>::OnStateEnter(
+    engine::anim::Animator& animator, const engine::anim::StateInfo&, int);
 
-class ContentBookStateMachineBehavior : public StateMachineBehaviorBase<ContentBook::ContentBook::BookState> {};
+class ContentBookStateMachineBehavior : public StateMachineBehaviorBase<ContentBook::ContentBook::BookState> {
+};

@@ -45,7 +45,10 @@ protected:
         return names;
     }
     engine::Color Colour(const std::string& key) {
-        return Find("/ContentBook/Book/Items/" + key).GetComponent<ContentBook::ContentItem>()->m_Graphic.at(0)->Color();
+        return Find("/ContentBook/Book/Items/" + key)
+            .GetComponent<ContentBook::ContentItem>()
+            ->m_Graphic.at(0)
+            ->Color();
     }
 };
 

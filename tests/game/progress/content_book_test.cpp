@@ -85,7 +85,8 @@ protected:
     }
     bool Close() {
         book->CloseBook();
-        return RunUntil([&] { return !book->m_AnimationSettings.Animator->GetSceneObject().ActiveSelf(); }, 3);
+        return RunUntil([&] { return !book->m_AnimationSettings.Animator->GetSceneObject().ActiveSelf(); },
+                        3);
     }
     template <class T>
     Ref<T> Tab(const std::string& name) {
@@ -138,8 +139,10 @@ TEST_F(BookTest, OpensOverAPausedGameAndClosingPutsEverythingBackAndLiftsThePaus
     ASSERT_TRUE(RunUntil([&] { return book->AllowAction(); }, 3)) << "the slide-in runs at time scale 0";
     EXPECT_LT(Vector3::Distance(At("/ContentBook/Book/CharacterTabs"), tabs), 1e-3f);
     EXPECT_TRUE(Tab<ContentBook::ToggleCategory>("CategoryTabs/TabFairy")->ToggleInteractable());
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"SandFiguresitem_1", "SandFiguresitem_2", "SandFiguresitem_3"}));
-    EXPECT_LT(Vector3::Distance(At("/ContentBook/Book/Items/SandFiguresitem_2"), At("/ContentBook/Book/Places/Point1")),
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"SandFiguresitem_1", "SandFiguresitem_2", "SandFiguresitem_3"}));
+    EXPECT_LT(Vector3::Distance(At("/ContentBook/Book/Items/SandFiguresitem_2"),
+                                At("/ContentBook/Book/Places/Point1")),
               1e-3f);
 
     book->CloseBook();
@@ -164,15 +167,14 @@ TEST_F(BookTest, OpensOverAPausedGameAndClosingPutsEverythingBackAndLiftsThePaus
 
 TEST_F(BookTest, PagesEndAtTheLastPlaceFilledAndRefusalsPlayNothing) {
     // {items n, places p}: pages 0 .. ceil(n / p) - 1 (one page when empty).
-    const struct {
-        int n, p;
-    } cases[] = {{8, 6}, {5, 4}, {4, 4}, {1, 6}, {0, 6}, {7, 3}};
+    const struct { int n, p; } cases[] = {{8, 6}, {5, 4}, {4, 4}, {1, 6}, {0, 6}, {7, 3}};
     const auto allPoints = book->m_SheetSettings.Points;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "n " << c.n << ", p " << c.p);
         ASSERT_TRUE(RunUntil([] { return !PauseManager::IsPaused(); }, 1));
         // Reset the items for each case: all eight back in the category, then keep n.
-        for (int i = 1; i <= 8; ++i) Item("FatherRunnersticker_" + std::to_string(i))->m_Content = Category::FatherRunner;
+        for (int i = 1; i <= 8; ++i)
+            Item("FatherRunnersticker_" + std::to_string(i))->m_Content = Category::FatherRunner;
         KeepItems(Category::FatherRunner, c.n);
         book->m_SheetSettings.Points.assign(allPoints.begin(), allPoints.begin() + c.p);
         book->m_State.Character = Characters::Dad;
@@ -278,7 +280,8 @@ TEST_F(BookTest, APhotoShowsItsStoredPictureAndABrokenRecordKeepsTheScenesImage)
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 3; ++y) picture.SetPixel(x, y, {1, 0, 0, 1});
     ScreenshotImage(engine::base64::Encode(picture.EncodeToPNG())).JSONWrite("MotherPhotophoto_1");
-    ScreenshotImage(engine::base64::Encode(std::string_view("not a picture"))).JSONWrite("MotherPhotophoto_2");
+    ScreenshotImage(engine::base64::Encode(std::string_view("not a picture")))
+        .JSONWrite("MotherPhotophoto_2");
     for (const char* key : {"MotherPhotophoto_1", "MotherPhotophoto_2", "MotherPhotophoto_3"})
         Book::UnlockContent(key);
     book->m_State.Character = Characters::Mom;

@@ -13,11 +13,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/instantiate.h"
-#include "engine/resources/assets.h"
-#include "engine/resources/resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/resources/assets.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -39,8 +39,8 @@ class StickerKitTest : public test::KitTest {
 protected:
     void Configure(engine::RuntimeOptions& o) override {
         KitTest::Configure(o);
-        std::filesystem::copy(std::filesystem::path(TIBBY_DATA_DIR) / "Resources/Stickers", root / "Resources/Stickers",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TIBBY_DATA_DIR) / "Resources/Stickers",
+                              root / "Resources/Stickers", std::filesystem::copy_options::recursive);
     }
     void SetUp() override {
         clips = {{"score bell", 0.5f}};
@@ -61,7 +61,9 @@ protected:
         KitTest::TearDown();
     }
 
-    static Ref<engine::Sprite> Picture(const std::string& name) { return engine::Sprite::CreatePlaceholder(name); }
+    static Ref<engine::Sprite> Picture(const std::string& name) {
+        return engine::Sprite::CreatePlaceholder(name);
+    }
 
     // An obstacle holding an inactive sticker, with or without a preset picture.
     static Ref<FairySticker> Dropper(Vector3 at, Ref<engine::Sprite> preset = {}) {
@@ -216,7 +218,9 @@ TEST_F(StickerKitTest, CollectedCellsFlyIntoTheBookATenthOfASecondApart) {
 
     book->GetImages(row->Images());
     for (auto& cell : row->Images()) EXPECT_EQ(cell->GetTransform().Parent(), book->m_Transform.Get());
-    auto moved = [&](size_t i) { return Dist(row->Images()[i]->GetTransform().Position(), start[i]) > 1e-3f; };
+    auto moved = [&](size_t i) {
+        return Dist(row->Images()[i]->GetTransform().Position(), start[i]) > 1e-3f;
+    };
     RunFor(0.05f);
     EXPECT_TRUE(moved(0));
     EXPECT_FALSE(moved(1));
