@@ -160,7 +160,8 @@ void FairyBook::PlayStickerEnd(engine::Ref<engine::SpriteRenderer> sticker, engi
 }
 
 engine::Routine FairyBook::EndRhythm(std::vector<engine::Ref<engine::Sprite>> pictures,
-                                     std::function<void()> collect, engine::Action<> showScore, bool unscaled) {
+                                     std::function<void()> collect, engine::Action<> showScore,
+                                     bool unscaled) {
     Open();
     co_yield Wait(kStep, unscaled);
     UnlockStickers(pictures);

@@ -51,8 +51,8 @@ public:
 
 private:
     void SendAway();
-    engine::Routine EndRhythm(std::vector<engine::Ref<engine::Sprite>> pictures, std::function<void()> collect,
-                              engine::Action<> showScore, bool unscaled);
+    engine::Routine EndRhythm(std::vector<engine::Ref<engine::Sprite>> pictures,
+                              std::function<void()> collect, engine::Action<> showScore, bool unscaled);
 
     engine::tween::Tween m_Slide;
 };

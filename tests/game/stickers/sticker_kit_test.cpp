@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,9 +12,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/data/instantiate.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/resources/assets.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -33,6 +37,11 @@ using engine::Vector3;
 
 class StickerKitTest : public test::KitTest {
 protected:
+    void Configure(engine::RuntimeOptions& o) override {
+        KitTest::Configure(o);
+        std::filesystem::copy(std::filesystem::path(TIBBY_DATA_DIR) / "Resources/Stickers",
+                              root / "Resources/Stickers", std::filesystem::copy_options::recursive);
+    }
     void SetUp() override {
         clips = {{"score bell", 0.5f}};
         KitTest::SetUp();
@@ -52,7 +61,9 @@ protected:
         KitTest::TearDown();
     }
 
-    static Ref<engine::Sprite> Picture(const std::string& name) { return engine::Sprite::CreatePlaceholder(name); }
+    static Ref<engine::Sprite> Picture(const std::string& name) {
+        return engine::Sprite::CreatePlaceholder(name);
+    }
 
     // An obstacle holding an inactive sticker, with or without a preset picture.
     static Ref<FairySticker> Dropper(Vector3 at, Ref<engine::Sprite> preset = {}) {
@@ -207,7 +218,9 @@ TEST_F(StickerKitTest, CollectedCellsFlyIntoTheBookATenthOfASecondApart) {
 
     book->GetImages(row->Images());
     for (auto& cell : row->Images()) EXPECT_EQ(cell->GetTransform().Parent(), book->m_Transform.Get());
-    auto moved = [&](size_t i) { return Dist(row->Images()[i]->GetTransform().Position(), start[i]) > 1e-3f; };
+    auto moved = [&](size_t i) {
+        return Dist(row->Images()[i]->GetTransform().Position(), start[i]) > 1e-3f;
+    };
     RunFor(0.05f);
     EXPECT_TRUE(moved(0));
     EXPECT_FALSE(moved(1));
@@ -283,6 +296,34 @@ TEST_F(StickerKitTest, AClosingBookFliesIntoTheContentBookButtonAndHides) {
     EXPECT_NEAR(buttonRect->LocalScale().x, 1, 0.05f) << "the button popped up";
     RunFor(1.5f);
     EXPECT_NEAR(buttonRect->LocalScale().x, 0, 1e-3f);
+}
+
+TEST_F(StickerKitTest, TheShippedKitCollectsLandedStickersAndFliesThemIntoItsBook) {
+    auto tpl = engine::Resources::Load<engine::Template>("Stickers/StickerKit");
+    ASSERT_TRUE(tpl);
+    Ref<SceneObject> kit = engine::Instantiate(*tpl);
+    auto row = kit->GetComponentInChildren<FlexibleImageContainer>(true);
+    auto book = kit->GetComponentInChildren<FairyBook>(true);
+    ASSERT_TRUE(row && book);
+    Pool({Picture("sun"), Picture("moon")});
+    // What a dream does with each landing.
+    EventAggregator::AddListener<EventsContainer::OnStickerDropped>(
+        row.Get(), [row](const EventsContainer::OnStickerDropped& e) { row->AddImage(e.Value->Sticker()); });
+    for (float x : {0.0f, 1.0f, 2.0f}) Dropper({x, 0, 0})->DropSticker();
+    RunFor(1.6f);
+    EventAggregator::RemoveListener<EventsContainer::OnStickerDropped>(row.Get());
+    ASSERT_EQ(row->Images().size(), 2u) << "two pictures in the pool";
+    int shown = 0;
+    book->PlayStickerEnd(*row, [&] { ++shown; });
+    RunFor(1.1f);
+    EXPECT_NEAR(book->m_Transform->AnchoredPosition().y, 0, 1e-3f);
+    RunFor(2);
+    EXPECT_EQ(row->Images()[0]->GetTransform().Parent(), book->m_Transform.Get());
+    EXPECT_EQ(store->GetInt("ContentBookRoomsun"), 1);
+    EXPECT_EQ(store->GetInt("ContentBookRoommoon"), 1);
+    RunFor(3);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NEAR(book->m_Transform->AnchoredPosition().y, -1000, 1e-3f);
 }
 
 }  // namespace
