@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/component.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"

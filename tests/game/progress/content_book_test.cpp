@@ -10,7 +10,7 @@
 #include "engine/audio/clip.h"
 #include "engine/audio/source.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/time.h"
+#include "engine/time/time.h"
 #include "engine/core/transform.h"
 #include "engine/formats/base64.h"
 #include "engine/render/sprite.h"
