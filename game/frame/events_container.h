@@ -7,6 +7,13 @@
 
 class ActionItemBase;
 class Chair;
+class InteractiveItem;
+class ButtonPlay;
+class Curtain;
+class ZinnieClothes;
+class Crane;
+class ZiniToys;
+class Bubble;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -49,6 +56,32 @@ public:
     // The C is a Cyrillic Es: the name is kept as the scenes' code knows it.
     struct OnTapСhair {
         engine::Ref<Chair> Value;
+    };
+
+    // ---- Zinnie's bathroom ----
+    struct OnPickInteractiveItem {
+        engine::Ref<InteractiveItem> Value;
+    };
+    struct OnTapPlayButton {
+        engine::Ref<ButtonPlay> Value;
+    };
+    struct OnTapCurtains {
+        engine::Ref<Curtain> Value;
+    };
+    struct OnTapClothes {
+        engine::Ref<ZinnieClothes> Value;
+    };
+    struct OnTapCrane {
+        engine::Ref<Crane> Value;
+    };
+    struct OnZinnieMissionPlayBathroomActivated {
+        engine::Ref<ZiniToys> Value;
+    };
+    struct OnPickZiniToys {
+        engine::Ref<ZiniToys> Value;
+    };
+    struct OnTapBubble {
+        engine::Ref<Bubble> Value;
     };
 
     // ---- first dream minigames ----
