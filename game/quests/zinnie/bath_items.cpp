@@ -83,9 +83,12 @@ void ZinnieInteractiveItem::OnEnable() {
 }
 
 void ZinnieInteractiveItem::OnDisable() {
-    if (!_drag) return;
+    if (!_drag.IsSet()) return;
     _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
     _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
+    // The actions hold the item itself; a drag being destroyed with it reads as unset.
+    m_OnStart = {};
+    m_OnEnd = {};
 }
 
 void ZinnieInteractiveItem::ShowSilhouette() {

@@ -55,9 +55,12 @@ void ZiniToys::OnEnable() {
 
 void ZiniToys::OnDisable() {
     EventAggregator::RemoveListener<Activated>(this);
-    if (!_drag) return;
+    if (!_drag.IsSet()) return;
     _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
     _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
+    // The actions hold the toy itself; a drag being destroyed with it reads as unset.
+    m_OnStart = {};
+    m_OnEnd = {};
 }
 
 void ZiniToys::Activate(const Activated& e) {

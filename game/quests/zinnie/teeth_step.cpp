@@ -72,6 +72,7 @@ void ZinnieMissionTeethCleaning::OnDisable() {
     // Every listener goes, the mirror's too: after this step the mirror stays as it is.
     auto zinnie = Zinnie::instance;
     if (zinnie && zinnie->StateViewer) zinnie->StateViewer->OnStateChanged.RemoveAllListeners();
+    m_StateListener = {};
 }
 
 void ZinnieMissionTeethCleaning::Mission() {

@@ -49,9 +49,12 @@ void ZinnieClothes::OnEnable() {
 }
 
 void ZinnieClothes::OnDisable() {
-    if (!_drag) return;
+    if (!_drag.IsSet()) return;
     _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
     _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
+    // The actions hold the piece itself; a drag being destroyed with it reads as unset.
+    m_OnStart = {};
+    m_OnEnd = {};
 }
 
 void ZinnieClothes::ActivateSilhouette() {
@@ -65,10 +68,7 @@ void ZinnieClothes::SetInteract() {
 
 void ZinnieClothes::Action() {
     if (_targetSilhouette) _targetSilhouette->SetActive(false);
-    if (_drag) {
-        _drag->m_CanDrag = false;
-        _drag->DisableDrag();
-    }
+    if (_drag) _drag->m_CanDrag = false;
     engine::Vector3 to = GetTransform().Position();
     if (_targetSilhouette) to = _targetSilhouette->GetTransform().Position();
     engine::Ref<ZinnieClothes> self(this);

@@ -57,6 +57,7 @@ void ZinnieMissionWashing::OnEnable() {
 void ZinnieMissionWashing::OnDisable() {
     EventAggregator::RemoveListener<EventsContainer::OnTapCrane>(this);
     if (auto mask = Mask::instance) mask->OnComplete.Remove(m_OnMaskComplete);
+    m_OnMaskComplete = {};
 }
 
 void ZinnieMissionWashing::Mission() {
