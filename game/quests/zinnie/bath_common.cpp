@@ -28,6 +28,12 @@ std::shared_ptr<Zell::Audio::PlayingSound> Effect(const std::string& clip) {
     return Zell::AudioController::PlaySound(clip, Zell::StreamGroup::FX, 1, false);
 }
 
+engine::tween::Tween Then(const engine::tween::Tween& recipe, std::function<void()> then) {
+    return engine::tween::NewSequence().Append(recipe).AppendCallback(engine::Action<>([then] {
+        if (then) then();
+    }));
+}
+
 void WalkTo(engine::Vector2 point, std::function<void()> arrived) {
     auto zinnie = Characters::Zinnie::instance;
     if (!zinnie) return;

@@ -23,6 +23,10 @@ void StopLine(std::shared_ptr<Zell::Audio::PlayingSound>& voice);
 // A one-shot effect in the FX group.
 std::shared_ptr<Zell::Audio::PlayingSound> Effect(const std::string& clip);
 
+// Runs `then` once the recipe's tween has finished, keeping the recipe's own
+// completion (a tween has one completion slot, and the recipes use it).
+engine::tween::Tween Then(const engine::tween::Tween& recipe, std::function<void()> then);
+
 // Zinnie walks to the point; `arrived` runs once she is there. Nothing without her.
 void WalkTo(engine::Vector2 point, std::function<void()> arrived);
 // Her lowest sorting order.

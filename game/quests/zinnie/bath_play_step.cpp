@@ -174,7 +174,7 @@ void ZinnieMissionPlayBathroom::PickToys(const EventsContainer::OnPickZiniToys& 
     m_CanUse = false;
     engine::Ref<ZiniToys> toy = e.Value;
     engine::Ref<ZinnieMissionPlayBathroom> self(this);
-    TransformUtils::TakeItem(*toy, 0.5f, true, 0.3f, 2000).OnComplete([self, toy] {
+    ZinnieBath::Then(TransformUtils::TakeItem(*toy, 0.5f, true, 0.3f, 2000), [self, toy] {
         auto zinnie = Characters::Zinnie::instance;
         if (!self || !toy || !zinnie) return;
         const bool left = engine::Random::Value() > 0.5f;
@@ -195,13 +195,12 @@ void ZinnieMissionPlayBathroom::PickToys(const EventsContainer::OnPickZiniToys& 
             LayerController::SetOrderInLayer(toy->GetSceneObject(), -83, LayerController::LayerDirection::Min);
             toy->GetTransform().SetParent(hand.Get(), true);
             toy->GetTransform().SetLocalRotation(hand->LocalRotation());
-            TransformUtils::ShowInLimb(*toy, *hand, 0.25f, 1).OnComplete([self, toy] {
+            ZinnieBath::Then(TransformUtils::ShowInLimb(*toy, *hand, 0.25f, 1), [self, toy] {
                 auto zinnie = Characters::Zinnie::instance;
                 if (!self || !toy || !zinnie || !zinnie->AnimationEventHandler) return;
                 zinnie->AnimationEventHandler->AddEventOnceExecution("EndPlayBath", engine::Action<>([self, toy] {
                     if (!self || !toy) return;
-                    TransformUtils::PutItemToPos(*toy, toy->DefaultPosition, toy->StartRotation, 0.5f, true, 0.3f)
-                        .OnComplete([self, toy] {
+                    ZinnieBath::Then(TransformUtils::PutItemToPos(*toy, toy->DefaultPosition, toy->StartRotation, 0.5f, true, 0.3f), [self, toy] {
                             if (!self || !toy) return;
                             LayerController::SetInitialParams(toy->GetSceneObject());
                             TransformUtils::ShowInPos(*toy, 0.25f);

@@ -165,7 +165,7 @@ void ZinnieMissionTeethCleaning::PickInteractiveItem(const EventsContainer::OnPi
     ReloadCoroutine(HelpTimer());
     controller->RemoveCurrentInteractiveItem();
     engine::Ref<ZinnieMissionTeethCleaning> self(this);
-    TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000).OnComplete([self, item] {
+    ZinnieBath::Then(TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000), [self, item] {
         auto zinnie = Zinnie::instance;
         if (!self || !item || !zinnie) return;
         int handOrder = 0;
@@ -174,7 +174,7 @@ void ZinnieMissionTeethCleaning::PickInteractiveItem(const EventsContainer::OnPi
         item->GetTransform().SetLocalEulerAngles({0, 0, item->Angle});
         auto limb = zinnie->GetLimb(item->Limb);
         if (!limb) return;
-        TransformUtils::ShowInLimb(*item, *limb, 0.25f, 1).OnComplete([self, item] {
+        ZinnieBath::Then(TransformUtils::ShowInLimb(*item, *limb, 0.25f, 1), [self, item] {
             if (!self || !item) return;
             auto controller = InteractiveItemsController::instance;
             auto zinnie = Zinnie::instance;
@@ -234,11 +234,10 @@ void ZinnieMissionTeethCleaning::PickInteractiveItem(const EventsContainer::OnPi
 void ZinnieMissionTeethCleaning::ReturnToStartPosition(InteractiveItem& item) {
     engine::Ref<ZinnieMissionTeethCleaning> self(this);
     engine::Ref<InteractiveItem> ref(&item);
-    TransformUtils::PutItemToPos(item, item.DefaultPosition, item.StartRotation, 0.5f, true, 0.3f)
-        .OnComplete([self, ref] {
+    ZinnieBath::Then(TransformUtils::PutItemToPos(item, item.DefaultPosition, item.StartRotation, 0.5f, true, 0.3f), [self, ref] {
             if (!ref) return;
             LayerController::SetInitialParams(ref->GetSceneObject());
-            TransformUtils::ShowInPos(*ref, 0.25f).OnComplete([self] {
+            ZinnieBath::Then(TransformUtils::ShowInPos(*ref, 0.25f), [self] {
                 if (self) self->m_CanUse = true;
             });
         });

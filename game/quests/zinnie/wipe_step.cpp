@@ -99,7 +99,7 @@ void ZinnieMissionWipe::PickInteractiveItem(const EventsContainer::OnPickInterac
     ReloadCoroutine(HelpTimer());
     controller->RemoveCurrentInteractiveItem();
     engine::Ref<ZinnieMissionWipe> self(this);
-    TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000).OnComplete([self, item] {
+    ZinnieBath::Then(TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000), [self, item] {
         auto controller = InteractiveItemsController::instance;
         auto zinnie = Zinnie::instance;
         if (!self || !item || !controller || !zinnie) return;
@@ -111,7 +111,7 @@ void ZinnieMissionWipe::PickInteractiveItem(const EventsContainer::OnPickInterac
         item->GetTransform().SetLocalEulerAngles({0, 0, item->Angle});
         auto limb = zinnie->GetLimb(item->Limb);
         if (!limb) return;
-        TransformUtils::ShowInLimb(*item, *limb, 0.25f, item->ScaleInHand).OnComplete([self, item] {
+        ZinnieBath::Then(TransformUtils::ShowInLimb(*item, *limb, 0.25f, item->ScaleInHand), [self, item] {
             auto zinnie = Zinnie::instance;
             if (!self || !item || !zinnie) return;
             if (self->m_BlobPatricle) self->m_BlobPatricle->Stop();
@@ -120,11 +120,10 @@ void ZinnieMissionWipe::PickInteractiveItem(const EventsContainer::OnPickInterac
             if (!zinnie->AnimationEventHandler) return;
             zinnie->AnimationEventHandler->AddEventOnceExecution("EndWiping", engine::Action<>([self, item] {
                 if (!self || !item) return;
-                TransformUtils::PutItemToPos(*item, item->DefaultPosition, item->StartRotation, 0.5f, true, 0.3f)
-                    .OnComplete([self, item] {
+                ZinnieBath::Then(TransformUtils::PutItemToPos(*item, item->DefaultPosition, item->StartRotation, 0.5f, true, 0.3f), [self, item] {
                         if (!self || !item) return;
                         LayerController::SetInitialParams(item->GetSceneObject());
-                        TransformUtils::ShowInPos(*item, 0.25f).OnComplete([self] {
+                        ZinnieBath::Then(TransformUtils::ShowInPos(*item, 0.25f), [self] {
                             if (!self) return;
                             if (auto cloud = WishCloud::instance) cloud->ShowNextElement(3);
                             self->m_CanUse = true;

@@ -24,56 +24,18 @@
 #include "game/quests/zinnie/wipe_step.h"
 #include "game/frame/mission_controller.h"
 #include "game/widgets/progress_bar.h"
-#include "tests/support/input.h"
-#include "tests/support/shipped_game.h"
+#include "tests/game/quests/zinnie/zinnie_fixture.h"
+#include "game/frame/light_switch.h"
 
 namespace {
 
-class ZinnieQuestTest : public test::ShippedGameTest {
-protected:
-    void EnterQuest() {
-        runtime().Start();
-        ASSERT_TRUE(ReachScene("MainMenu", 5));
-        Zell::SceneLoader::SwitchToScene(Zell::Scenes::ZinnieQuest);
-        ASSERT_TRUE(ReachScene("ZinnieQuest", 5));
-        engine::Random::Seed(7);
-    }
-    engine::Vector2 At(const std::string& path) {
-        const auto p = Find(path).GetTransform().Position();
-        return {p.x, p.y};
-    }
-    void TapAt(const std::string& path) {
-        ASSERT_TRUE(test::Input::TapWorld(At(path)));
-        StepFrames(3);
-    }
-    // Overlay canvas: a rect's world position is its screen point.
-    void Press(const std::string& button) {
-        auto& o = Find(button);
-        ASSERT_TRUE(RunUntil([&] { return o.GetComponent<engine::ui::Button>()->Interactable(); }, 20)) << button;
-        RunFor(1.1f);  // the panel slides in
-        const auto p = o.GetTransform().Position();
-        test::Input::Tap({p.x, p.y});
-        StepFrames(3);
-        RunFor(1.2f);  // the backdrop fades and stops covering the room
-    }
-    engine::Vector2 Screen(engine::Vector2 world) {
-        const auto p = engine::Camera::Main()->WorldToScreenPoint({world.x, world.y, 0});
-        return {p.x, p.y};
-    }
-    template <class T>
-    T& Step(const std::string& name) {
-        return *Find("/Missions/" + name).GetComponent<T>();
-    }
-    bool Running(const std::string& name, float limit) {
-        return RunUntil([&] { return Find("/Missions/" + name).ActiveSelf(); }, limit);
-    }
-};
+using ZinnieQuestTest = zinnietest::BathroomTest;
 
 TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
     EnterQuest();
     // ---- teeth, the toilet first ----
     Press("/Canvas/TeethChoice/Toilet");
-    auto& teeth = Step<ZinnieMissionTeethCleaning>("Teeth");
+    auto& teeth = Mission<ZinnieMissionTeethCleaning>("Teeth");
     EXPECT_EQ(teeth.TypeGame(), ButtonPlay::Game::WC);
     ASSERT_TRUE(RunUntil([&] { return teeth.TypeGame() == ButtonPlay::Game::None && teeth.CanUse(); }, 60));
     for (const char* item : {"Soap", "Towel", "Toothbrush", "Toothpaste"}) {
@@ -86,7 +48,7 @@ TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
     ASSERT_TRUE(Running("Undress", 60));
     RunFor(0.5f);
     TapAt("/Room/BathCurtain/Cloth");
-    auto& undress = Step<ZinnieMissionUndress>("Undress");
+    auto& undress = Mission<ZinnieMissionUndress>("Undress");
     ASSERT_TRUE(RunUntil([&] { return undress.CurrentState() == ZinnieMissionUndress::State::Clothes; }, 30));
     RunFor(2);
     // One piece dragged and dropped anywhere, the others tapped.
@@ -99,14 +61,14 @@ TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
     ASSERT_TRUE(Running("Washcloth", 20));
     RunFor(0.5f);
     TapAt("/Room/WaterTap");
-    auto& washcloth = Step<ZinnieMissionSearchWashcloth>("Washcloth");
+    auto& washcloth = Mission<ZinnieMissionSearchWashcloth>("Washcloth");
     ASSERT_TRUE(RunUntil([&] { return washcloth.CurrentState() == ZinnieMissionSearchWashcloth::State::Searching; }, 10));
     TapAt("/Room/Washcloth");
     ASSERT_TRUE(RunUntil([&] { return washcloth.CanUse(); }, 5));
     TapAt("/Room/ShowerGel");
     // ---- washing ----
     ASSERT_TRUE(Running("Washing", 10));
-    auto& washing = Step<ZinnieMissionWashing>("Washing");
+    auto& washing = Mission<ZinnieMissionWashing>("Washing");
     const auto dirt = At("/Room/Dirt");
     std::vector<engine::Vector2> rub;
     bool back = false;
@@ -119,12 +81,19 @@ TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
     TapAt("/Room/WaterTap");
     // ---- play: a lost bubble game, then four toys ----
     ASSERT_TRUE(Running("Play", 10));
-    auto& play = Step<ZinnieMissionPlayBathroom>("Play");
+    auto& play = Mission<ZinnieMissionPlayBathroom>("Play");
     Press("/Canvas/PlayChoice/Bubbles");
     EXPECT_EQ(play.TypeGame(), ButtonPlay::Game::Bubble);
+    // The wanted toy handed during the game is not taken and loses its readiness.
+    auto& duck = Component<ZiniToys>("/Room/Toy_rubber_duck");
+    ASSERT_TRUE(duck.clickAllowed);
+    TapAt("/Room/Toy_rubber_duck");
+    EXPECT_FALSE(duck.clickAllowed);
+    EXPECT_TRUE(play.CanUse());
     ASSERT_TRUE(RunUntil([&] { return play.TypeGame() == ButtonPlay::Game::None; }, 60)) << "three turns run out";
     EXPECT_EQ(GamePlayBubble::instance->LeftAttempts(), 3);
     Press("/Canvas/PlayChoice/Toys");
+    EXPECT_TRUE(duck.clickAllowed) << "choosing toys asks for it again";
     for (const char* toy : {"rubber_duck", "toy_boat", "toy_fish", "toy_ball"}) {
         const std::string path = std::string("/Room/Toy_") + toy;
         ASSERT_TRUE(RunUntil([&] { return play.CanUse() && Find(path).GetComponent<ZiniToys>()->clickAllowed; }, 20))
@@ -133,14 +102,21 @@ TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
     }
     // ---- towels, night clothes and the light ----
     ASSERT_TRUE(Running("Wipe", 30));
-    auto& wipe = Step<ZinnieMissionWipe>("Wipe");
+    auto& wipe = Mission<ZinnieMissionWipe>("Wipe");
     for (const char* item : {"HairTowel", "BodyTowel", "Pyjamas"}) {
         ASSERT_TRUE(RunUntil([&] { return wipe.CanUse(); }, 20)) << item;
         TapAt(std::string("/Room/") + item);
     }
     ASSERT_TRUE(RunUntil([&] { return wipe.CurrentState() == ZinnieMissionWipe::State::TurnOff; }, 40));
     EXPECT_EQ(engine::Store().GetInt("ZinnieSleep", 0), 1);
+    RunFor(10.2f);
+    EXPECT_TRUE(Playing("ts_dz-21")) << "the lamp hint";
+    RunFor(2);
+    EXPECT_FALSE(Playing("ts_dz-21"));
+    RunFor(8.2f);
+    EXPECT_TRUE(Playing("ts_dz-21")) << "and again 10 s later";
     TapAt("/Room/Switch");
+    EXPECT_FALSE(Component<Switch>("/Room/Switch").clickAllowed) << "one tap dims the room";
     ASSERT_TRUE(ReachScene("ZinnieSleep", 15));
     EXPECT_EQ(Lines("Invoke OnZinnieMissionPlayBathroomActivated "), 1);
     EXPECT_EQ(Lines("Все миссии завершены."), 1);
