@@ -18,6 +18,13 @@ class TibbyStarToys;
 class TibbyStarPajamas;
 class TrainInteractAction;
 class FairySticker;
+class InteractiveItem;
+class ButtonPlay;
+class Curtain;
+class ZinnieClothes;
+class Crane;
+class ZiniToys;
+class Bubble;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -69,6 +76,32 @@ public:
     };
     struct OnPickPajamas {
         engine::Ref<TibbyStarPajamas> Value;
+    };
+
+    // ---- Zinnie's bathroom ----
+    struct OnPickInteractiveItem {
+        engine::Ref<InteractiveItem> Value;
+    };
+    struct OnTapPlayButton {
+        engine::Ref<ButtonPlay> Value;
+    };
+    struct OnTapCurtains {
+        engine::Ref<Curtain> Value;
+    };
+    struct OnTapClothes {
+        engine::Ref<ZinnieClothes> Value;
+    };
+    struct OnTapCrane {
+        engine::Ref<Crane> Value;
+    };
+    struct OnZinnieMissionPlayBathroomActivated {
+        engine::Ref<ZiniToys> Value;
+    };
+    struct OnPickZiniToys {
+        engine::Ref<ZiniToys> Value;
+    };
+    struct OnTapBubble {
+        engine::Ref<Bubble> Value;
     };
 
     // ---- first dream minigames ----
