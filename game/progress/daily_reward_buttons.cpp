@@ -349,6 +349,7 @@ void RewardsPreview::SetSkipReceivesTouches(bool value) {
 }
 
 void RewardsPreview::ShowRewards() {
+    m_Wait.Kill();
     if (m_SequenceAnimation.IsActive()) m_SequenceAnimation.Kill();
     m_Showing = true;
     engine::Ref<RewardsPreview> self(this);
@@ -373,13 +374,16 @@ void RewardsPreview::ShowRewards() {
             m_SequenceAnimation.Join(grow);
         first = false;
     }
-    m_SequenceAnimation.AppendInterval(1);
-    m_SequenceAnimation.AppendCallback([self] {
-        if (self) self->SetSkipReceivesTouches(true);
-    });
-    m_SequenceAnimation.AppendInterval(1);
-    m_SequenceAnimation.AppendCallback([self] {
-        if (self) self->HideReward();
+    // The waits run after the growth as their own delayed calls.
+    m_SequenceAnimation.OnComplete([self] {
+        if (!self) return;
+        self->m_Wait = engine::tween::DelayedCall(1, [self] {
+            if (!self) return;
+            self->SetSkipReceivesTouches(true);
+            self->m_Wait = engine::tween::DelayedCall(1, [self] {
+                if (self) self->HideReward();
+            });
+        });
     });
 }
 
@@ -388,6 +392,7 @@ void RewardsPreview::HideReward() {
     if (!m_Showing) return;
     m_Showing = false;
     SetSkipReceivesTouches(false);
+    m_Wait.Kill();
     if (m_SequenceAnimation.IsActive()) m_SequenceAnimation.Kill();
     m_SequenceAnimation = engine::tween::NewSequence();
     m_SequenceAnimation.AppendInterval(0);

@@ -188,6 +188,7 @@ public:
 private:
     void SetSkipReceivesTouches(bool value);
     bool m_Showing = false;
+    engine::tween::Tween m_Wait;
 };
 
 }  // namespace DailyReward
