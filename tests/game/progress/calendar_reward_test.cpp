@@ -14,6 +14,7 @@
 #include "game/frame/data_manager.h"
 #include "game/progress/calendar_reward.h"
 #include "game/progress/coins.h"
+#include "game/progress/daily_reward_view.h"
 #include "game/progress/daily_reward_rules.h"
 #include "tests/support/shipped_game.h"
 
@@ -131,11 +132,16 @@ TEST_F(CalendarTest, AClockSetBackBeforeTheLastClaimUnlocksAndPaysNothing) {
     EXPECT_EQ(FlyingCoins(), 0) << "a claim with nothing due only locks the days";
 }
 
-TEST_F(CalendarTest, BeforeTibbyStarsQuestTheCalendarStaysOutOfSight) {
+TEST_F(CalendarTest, BeforeTibbyStarsQuestTheCalendarAndTheDailyGiftStayOutOfSight) {
     engine::Store().DeleteKey("TibbyQuestCompleted");
+    engine::Store().DeleteKey("DailyRewardTutorial");
     EnterMap();
     StepFrames(2);
     EXPECT_FALSE(Find("/Canvas/Calendar").ActiveSelf());
+    EXPECT_FALSE(Find("/Canvas/DailyReward/Panel").ActiveSelf());
+    EXPECT_FALSE(Find("/Canvas/DailyReward").GetComponent<DailyReward::DailyRewardView>()->m_TutorialFinger)
+        << "no finger before her quest";
+    EXPECT_FALSE(engine::Store().HasKey("DailyRewardTutorial"));
     EXPECT_FALSE(engine::Store().HasKey("CalendarReward"));
 }
 
