@@ -47,10 +47,8 @@ void RewardedButton::Start() {
 }
 
 void RewardedButton::OnEnable() {
-    engine::Ref<RewardedButton> self(this);
-    m_CompleteMain = engine::Action<>([self] {
-        if (self) self->RewardedComplete();
-    });
+    // A member action holds the button weakly: the button owns these actions.
+    m_CompleteMain = engine::Action<>(this, &RewardedButton::RewardedComplete);
     m_ClosedMain = engine::Action<>([] { m_InstanceID = 0; });
     // The advert SDK may report on its own thread: only the queue is touched there.
     engine::Action<> completeMain = m_CompleteMain;
