@@ -157,7 +157,8 @@ void CalendarReward::UpdateCalendarState() {
         ++unlocked;
     }
     if (m_LineFill) m_LineFill->SetFillAmount(FillAmount());
-    if (!m_RewardedButtons.empty() && m_RewardedButtons.front()) m_RewardedButtons.front()->FillLine(FillAmount());
+    if (!m_RewardedButtons.empty() && m_RewardedButtons.front())
+        m_RewardedButtons.front()->FillLine(FillAmount());
 }
 
 void CalendarReward::SetButtonUnlockedState(bool value) {
@@ -204,27 +205,29 @@ void CalendarReward::OpenPanel() {
     if (m_Tutorial) StopFinger();
     engine::Ref<CalendarReward> self(this);
     m_PanelMove.Kill();
-    if (m_Panel) m_PanelMove = engine::tween::AnchorPos(*m_Panel, {0, 330}, 1).OnComplete([self] {
-        if (!self) return;
-        if (self->m_OpenPanelButton) self->m_OpenPanelButton->GetSceneObject().SetActive(false);
-        if (!self->m_Tutorial || self->m_TutorialStep != 0) return;
-        self->m_TutorialStep = 1;
-        if (self->m_ScrollRect) self->m_ScrollRect->SetHorizontal(false);
-        if (self->m_CloseButton) self->m_CloseButton->SetInteractable(false);
-        if (self->m_GetRewardButton) self->ShowFinger(self->m_GetRewardButton->GetTransform(), false);
-        self->LockAll();
-        if (!self->m_RewardedButtons.empty() && self->m_RewardedButtons.front())
-            self->m_RewardedButtons.front()->SetInteractable(true);
-    });
+    if (m_Panel)
+        m_PanelMove = engine::tween::AnchorPos(*m_Panel, {0, 330}, 1).OnComplete([self] {
+            if (!self) return;
+            if (self->m_OpenPanelButton) self->m_OpenPanelButton->GetSceneObject().SetActive(false);
+            if (!self->m_Tutorial || self->m_TutorialStep != 0) return;
+            self->m_TutorialStep = 1;
+            if (self->m_ScrollRect) self->m_ScrollRect->SetHorizontal(false);
+            if (self->m_CloseButton) self->m_CloseButton->SetInteractable(false);
+            if (self->m_GetRewardButton) self->ShowFinger(self->m_GetRewardButton->GetTransform(), false);
+            self->LockAll();
+            if (!self->m_RewardedButtons.empty() && self->m_RewardedButtons.front())
+                self->m_RewardedButtons.front()->SetInteractable(true);
+        });
     UpdateCalendarState();
 }
 
 void CalendarReward::ClosePanel() {
     engine::Ref<CalendarReward> self(this);
     m_PanelMove.Kill();
-    if (m_Panel) m_PanelMove = engine::tween::AnchorPos(*m_Panel, {0, -10}, 1).OnComplete([self] {
-        if (self && self->m_OpenPanelButton) self->m_OpenPanelButton->GetSceneObject().SetActive(true);
-    });
+    if (m_Panel)
+        m_PanelMove = engine::tween::AnchorPos(*m_Panel, {0, -10}, 1).OnComplete([self] {
+            if (self && self->m_OpenPanelButton) self->m_OpenPanelButton->GetSceneObject().SetActive(true);
+        });
     if (m_Tutorial && m_TutorialStep == 2) {
         m_Tutorial = false;
         StopFinger();

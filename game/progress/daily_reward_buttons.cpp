@@ -4,12 +4,12 @@
 
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
-#include "engine/render/sprite.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/events/scene_event.h"
+#include "engine/render/sprite.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -196,8 +196,9 @@ void RewardButton::ActivateRewardItems() {
         if (auto character = item.As<CharacterRewardItem>()) character->ActivateCharacter(found->Character);
     }
     // A pattern's skin is a placeholder: the day's real skin comes from the schedule.
-    auto skin = std::find_if(CurrentRewards.begin(), CurrentRewards.end(),
-                             [](const Rewards::Reward& r) { return r.RewardType == Enums::RewardType::Skin; });
+    auto skin = std::find_if(CurrentRewards.begin(), CurrentRewards.end(), [](const Rewards::Reward& r) {
+        return r.RewardType == Enums::RewardType::Skin;
+    });
     if (skin != CurrentRewards.end()) CurrentRewards.erase(skin);
 }
 

@@ -1,8 +1,8 @@
 #include "game/progress/daily_reward_controller.h"
 
 #include "engine/core/component_registry.h"
-#include "engine/render/sprite.h"
 #include "engine/data/field_visitor.h"
+#include "engine/render/sprite.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
 #include "framework/analytics/analytics_manager.h"

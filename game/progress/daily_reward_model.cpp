@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/component_registry.h"
-#include "engine/render/sprite.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
 #include "engine/events/scene_event.h"
+#include "engine/render/sprite.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/selectable.h"
 #include "game/frame/data_manager.h"
@@ -40,8 +40,10 @@ void DailyRewardModel::OnEnable() {
     m_PressListener = engine::Action<RewardButton&>(this, &DailyRewardModel::RewardButton_OnButtonPress);
     if (m_Elements) {
         if (m_Elements->m_Timer) m_Elements->m_Timer->OnTimerComplete.Add(m_TimerListener);
-        if (m_Elements->m_ShowPanelButton) m_Elements->m_ShowPanelButton->OnClick().AddListener(m_OpenListener);
-        if (m_Elements->m_HidePanelButton) m_Elements->m_HidePanelButton->OnClick().AddListener(m_CloseListener);
+        if (m_Elements->m_ShowPanelButton)
+            m_Elements->m_ShowPanelButton->OnClick().AddListener(m_OpenListener);
+        if (m_Elements->m_HidePanelButton)
+            m_Elements->m_HidePanelButton->OnClick().AddListener(m_CloseListener);
     }
     RewardButton::OnButtonPress.Add(m_PressListener);
 }
@@ -49,7 +51,8 @@ void DailyRewardModel::OnEnable() {
 void DailyRewardModel::OnDisable() {
     if (m_Elements) {
         if (m_Elements->m_Timer) m_Elements->m_Timer->OnTimerComplete.Remove(m_TimerListener);
-        if (m_Elements->m_ShowPanelButton) m_Elements->m_ShowPanelButton->OnClick().RemoveListener(m_OpenListener);
+        if (m_Elements->m_ShowPanelButton)
+            m_Elements->m_ShowPanelButton->OnClick().RemoveListener(m_OpenListener);
         if (m_Elements->m_HidePanelButton)
             m_Elements->m_HidePanelButton->OnClick().RemoveListener(m_CloseListener);
     }
@@ -119,7 +122,8 @@ void DailyRewardModel::SetDaysForRewards() {
     auto& buttons = m_Elements->m_RewardButtons;
     if (!buttons.empty() && buttons.front()) buttons.front()->SetActiveTutorialText(m_IsTutorial);
     const int removeAt = m_Elements->m_RemoveButtonIndex;
-    if (!m_IsTutorial && !m_TutorialRewardButton && removeAt >= 0 && removeAt < static_cast<int>(buttons.size())) {
+    if (!m_IsTutorial && !m_TutorialRewardButton && removeAt >= 0 &&
+        removeAt < static_cast<int>(buttons.size())) {
         auto removed = buttons[static_cast<size_t>(removeAt)];
         if (removed) {
             removed->GetSceneObject().SetActive(false);
@@ -188,10 +192,17 @@ void DailyRewardModel::RewardButton_OnButtonPress(RewardButton& button) {
     const auto rewards = button.CurrentRewards;
     for (const auto& r : rewards) {
         switch (r.RewardType) {
-            case Enums::RewardType::Coin: DataManager::AddCoins(r.Number); break;
-            case Enums::RewardType::Ticket: DataManager::AddTickets(r.Number); break;
-            case Enums::RewardType::Skin: DataManager::UnlockSkin(r.Skin); break;
-            case Enums::RewardType::Character: break;
+            case Enums::RewardType::Coin:
+                DataManager::AddCoins(r.Number);
+                break;
+            case Enums::RewardType::Ticket:
+                DataManager::AddTickets(r.Number);
+                break;
+            case Enums::RewardType::Skin:
+                DataManager::UnlockSkin(r.Skin);
+                break;
+            case Enums::RewardType::Character:
+                break;
         }
     }
     if (m_Elements && m_Elements->m_RewardsPreview) m_Elements->m_RewardsPreview->SetRewards(rewards);

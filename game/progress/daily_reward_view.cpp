@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
-#include "engine/render/sprite.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
@@ -12,6 +11,7 @@
 #include "engine/events/scene_event.h"
 #include "engine/math/quat.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"

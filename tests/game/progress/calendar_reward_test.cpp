@@ -1,6 +1,8 @@
 // The coin calendar on the shipped map: the guided claim's five coins, the
 // 24-hour periods counted from it, a catch-up claim of several days, a clock
 // set back, and the claim's keys stored before the wallet saves.
+#include "game/progress/calendar_reward.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,10 +14,9 @@
 #include "engine/ui/selectable.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
-#include "game/progress/calendar_reward.h"
 #include "game/progress/coins.h"
-#include "game/progress/daily_reward_view.h"
 #include "game/progress/daily_reward_rules.h"
+#include "game/progress/daily_reward_view.h"
 #include "tests/support/shipped_game.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/tween/shortcuts.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/date_time.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "framework/analytics/analytics_manager.h"
@@ -53,9 +53,7 @@ protected:
         ASSERT_TRUE(ReachScene("Map", 5));
         StepFrames(3);
     }
-    static DailyRewardModel& Model() {
-        return *Find("/Canvas/DailyReward").GetComponent<DailyRewardModel>();
-    }
+    static DailyRewardModel& Model() { return *Find("/Canvas/DailyReward").GetComponent<DailyRewardModel>(); }
     static DailyRewardElements& Elements() {
         return *Find("/Canvas/DailyReward").GetComponent<DailyRewardElements>();
     }
@@ -83,8 +81,8 @@ TEST_F(DailyRewardTest, AnOrdinaryClaimShowsTheDialUntilSevenTheNextMorningThenT
     ASSERT_TRUE(Ready());
     EXPECT_EQ(Ready()->Day(), 3);
     int opened = 0;
-    Zell::AnalyticsManager::AddOnLogEvent(
-        Zell::AnalyticsManager::EventHandler([&opened](const std::string& name, const Zell::AnalyticsFields&) {
+    Zell::AnalyticsManager::AddOnLogEvent(Zell::AnalyticsManager::EventHandler(
+        [&opened](const std::string& name, const Zell::AnalyticsFields&) {
             opened += name == "show_daily_reward";
         }));
     OpenPanel();
@@ -127,10 +125,8 @@ TEST_F(DailyRewardTest, TheRowFollowsTheCounterPastTheFirstWeek) {
         int claimed;
     };
     const std::vector<Case> cases = {
-        {1, {1, 2, 3, 4, 5, 6, 7}, 0},
-        {7, {1, 2, 3, 4, 5, 6, 7}, 6},
-        {8, {7, 8, 9, 10, 11, 12, 13}, 1},
-        {14, {14, 15, 16, 17, 18, 19, 20}, 0},
+        {1, {1, 2, 3, 4, 5, 6, 7}, 0},         {7, {1, 2, 3, 4, 5, 6, 7}, 6},
+        {8, {7, 8, 9, 10, 11, 12, 13}, 1},     {14, {14, 15, 16, 17, 18, 19, 20}, 0},
         {21, {21, 22, 23, 24, 25, 26, 27}, 0},
     };
     EnterMap();
@@ -200,7 +196,8 @@ TEST_F(DailyRewardTest, ThePreviewGrowsByItsCountAndTakesASkipOnlyInItsWindow) {
         std::vector<Rewards::Reward> list(static_cast<size_t>(c.rewards));
         for (int i = 0; i < c.rewards; ++i) list[static_cast<size_t>(i)].Number = i + 1;
         preview.SetRewards(list);
-        ASSERT_EQ(preview.m_PreviewRewards.size(), static_cast<size_t>(c.rewards)) << "a coins preview per entry";
+        ASSERT_EQ(preview.m_PreviewRewards.size(), static_cast<size_t>(c.rewards))
+            << "a coins preview per entry";
         preview.ShowRewards();
         RunFor(0.6f);
         EXPECT_NEAR(preview.m_Coins->GetTransform().LocalScale().x, c.scale, 1e-3f) << c.rewards;

@@ -79,7 +79,8 @@ protected:
         ASSERT_TRUE(test::Input::TapWorld({p.x, p.y}));
     }
     // The hint finger of a reward guide is over this control.
-    static bool FingerOver(const std::shared_ptr<Zell_Tutorials::FingerTutorial>& tutorial, const std::string& path) {
+    static bool FingerOver(const std::shared_ptr<Zell_Tutorials::FingerTutorial>& tutorial,
+                           const std::string& path) {
         if (!tutorial || !tutorial->IsPlaying() || !tutorial->GetFinger()) return false;
         const engine::Vector3 at = tutorial->GetFinger()->SelfTransform().Position();
         const engine::Vector3 p = Find(path).GetTransform().Position();
@@ -250,8 +251,10 @@ TEST_F(MapTest, AfterTibbyStarsQuest_BothRewardGuidesLeadToTheirFirstClaimsAndAD
     EnterMap();
     auto& view = *Find("/Canvas/DailyReward").GetComponent<DailyReward::DailyRewardView>();
     int opened = 0;
-    Find("/Canvas/DailyReward").GetComponent<DailyReward::DailyRewardController>()->OnPanelShow().AddListener(
-        [&opened] { ++opened; });
+    Find("/Canvas/DailyReward")
+        .GetComponent<DailyReward::DailyRewardController>()
+        ->OnPanelShow()
+        .AddListener([&opened] { ++opened; });
     EXPECT_TRUE(FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/OpenButton")) << "step 0";
     EXPECT_EQ(AfterTap("TibbyStar"), "") << "the map waits for the guide";
 
@@ -266,10 +269,11 @@ TEST_F(MapTest, AfterTibbyStarsQuest_BothRewardGuidesLeadToTheirFirstClaimsAndAD
     StepFrames(2);
     EXPECT_EQ(DataManager::Coins(), 5);
     EXPECT_EQ(DataManager::Tickets(), 2);
-    EXPECT_NE(DataManager::LastUnlockedSkin(), DailyReward::Enums::Skins::None) << "day 0 of the skin schedule";
+    EXPECT_NE(DataManager::LastUnlockedSkin(), DailyReward::Enums::Skins::None)
+        << "day 0 of the skin schedule";
     EXPECT_EQ(engine::Store().GetInt("DailyRewardTutorial"), 1);
-    ASSERT_TRUE(RunUntil([&] { return FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/CloseButton"); },
-                         5))
+    ASSERT_TRUE(RunUntil(
+        [&] { return FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/CloseButton"); }, 5))
         << "step 2 once the preview has gone";
     TapUi("/Canvas/DailyReward/Panel/CloseButton");
     RunFor(1.2f);
