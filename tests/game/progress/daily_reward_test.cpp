@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/store/key_value_store.h"
@@ -258,6 +259,30 @@ TEST_F(DailyRewardTest, ADialArmedPastItsTimeCompletesAtOnceAndIsEmptyBeyondADay
     EXPECT_FALSE(timer.IsActive());
     StepFrames(2);
     EXPECT_EQ(completes, 1);
+}
+
+TEST_F(DailyRewardTest, ThePanelKeepsItsPlaceWhenItsAnchorsChangeAndTheBoxJumpsOnlyWhileItIsClosed) {
+    Claimed(2, DateTime(2026, 3, 9, 10, 0, 0));
+    EnterMap();
+    auto& view = *Find("/Canvas/DailyReward").GetComponent<DailyRewardView>();
+    auto& panel = *Elements().m_Panel;
+    auto& box = *Elements().m_Box->m_Animator;
+    EXPECT_TRUE(box.GetBool("Jump")) << "a claim waits and the panel is closed";
+    for (auto anchors :
+         std::vector<std::vector<float>>{{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0}, {0, 0, 1, 1}}) {
+        const engine::Vector3 before = panel.Position();
+        view.SetPanelAnchors(anchors[0], anchors[1], anchors[2], anchors[3]);
+        EXPECT_NEAR((panel.Position() - before).Magnitude(), 0, 1e-3f);
+    }
+    view.SetPanelAnchors(0.5f, 0, 0.5f, 0);
+    OpenPanel();
+    EXPECT_FALSE(box.GetBool("Jump"));
+    EXPECT_EQ(panel.AnchoredPosition(), engine::Vector2(0, -23));
+    Elements().m_HidePanelButton->OnClick().Invoke();
+    RunFor(1.1f);
+    EXPECT_TRUE(box.GetBool("Jump"));
+    EXPECT_EQ(panel.AnchoredPosition(), engine::Vector2(0, -167));
+    EXPECT_EQ(panel.AnchorMin(), engine::Vector2(0.5f, 0));
 }
 
 }  // namespace
