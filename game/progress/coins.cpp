@@ -16,9 +16,11 @@
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/audio/audio_controller.h"
 #include "game/frame/data_manager.h"
 #include "game/frame/layer_controller.h"
+#include "game/progress/rewarded_videos.h"
 #include "game/widgets/small_widgets.h"
 
 ENGINE_COMPONENT(CoinsCounter, "CoinsCounter");
@@ -183,8 +185,11 @@ void ConsumeCoinButton::ConsumeCoin() {
         m_OnClick.Invoke();
         return;
     }
-    // The video offer for a short wallet comes with the advert module.
-    if (!DataManager::CanConsume(m_Price)) return;
+    if (!DataManager::CanConsume(m_Price)) {
+        if (Zell::AdsManager::IsRewardedReady() && RewardedCoinsDialogueTibby::Instance)
+            RewardedCoinsDialogueTibby::Instance->OpenDialogue();
+        return;
+    }
     m_Unlocked = true;
     if (m_SaveUnlock) engine::Store().SetInt(m_Key, 1);
     DataManager::AddCoins(-m_Price);

@@ -8,12 +8,14 @@
 #include "engine/data/field_visitor.h"
 #include "engine/formats/culture.h"
 #include "engine/formats/json_record.h"
+#include "engine/resources/resources.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time_span.h"
 #include "framework/core/utils.h"
 #include "game/frame/data_manager.h"
 
 ENGINE_COMPONENT(DailyReward::SkinHandler, "DailyReward::SkinHandler");
+ENGINE_DATA_ASSET(RewardsData, "RewardsData");
 
 namespace DailyReward {
 

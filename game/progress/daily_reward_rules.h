@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/reflect/enum_info.h"
+#include "engine/resources/assets.h"
 #include "engine/time/date_time.h"
 #include "game/frame/skins.h"
 
@@ -65,12 +66,13 @@ public:
 
 }  // namespace DailyReward
 
-class RewardsData {
+// The reward patterns of the gift row, a data asset of the build.
+class RewardsData : public engine::DataAsset {
 public:
     // The pattern for a day, or -1.
     int GetIndex(int day) const;
     const std::vector<DailyReward::Rewards>& Rewards() const { return m_Rewards; }
-    void Fields(engine::FieldVisitor& v);
+    void Fields(engine::FieldVisitor& v) override;
 
     std::vector<DailyReward::Rewards> m_Rewards;
 };

@@ -263,7 +263,6 @@ void CharacterButtonController::Fields(engine::FieldVisitor& v) {
     v("m_VoiceInMap", m_VoiceInMap);
     v("m_HousesOnMap", m_HousesOnMap);
     v("_blinkAnimation", _blinkAnimation);
-    v("m_InteractableOnStart", m_InteractableOnStart);
 }
 
 void CharacterButtonController::OnEnable() {
@@ -284,12 +283,6 @@ void CharacterButtonController::OnDisable() {
 void CharacterButtonController::OnDestroy() {
     if (m_TutorialFinger) m_TutorialFinger->Stop();
     m_TutorialFinger.reset();
-}
-
-void CharacterButtonController::Start() {
-    if (!m_InteractableOnStart) return;
-    SetInteractable(true);
-    if (m_VoiceInMap) m_VoiceInMap->EnableVoice();
 }
 
 void CharacterButtonController::VoiceInMap_OnVoiceHelperStart() {

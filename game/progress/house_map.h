@@ -149,7 +149,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void Start() override;
 
     std::vector<engine::Ref<MapCharacter>> m_Characters;
     engine::Ref<VoiceInMap> m_VoiceInMap;
@@ -157,9 +156,6 @@ public:
     engine::Ref<Game::Quest::Map::Scripts::BlinkAnimation> _blinkAnimation;
     std::shared_ptr<Zell_Tutorials::FingerTutorial> m_TutorialFinger;
     const engine::Vector3 m_FingerOffset{0, 0.2f, 0};
-    // The map is usable once the scene starts; a scene whose opening is
-    // guided by another control turns this off and sends SetInteractable itself.
-    bool m_InteractableOnStart = false;
 
 private:
     engine::tween::Tween m_HousesCall;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "engine/ui/text.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/data_manager.h"
+#include "game/progress/calendar_reward.h"
+#include "game/progress/daily_reward_controller.h"
 #include "game/progress/house_map.h"
 #include "game/tutorials/finger.h"
 #include "game/tutorials/finger_tutorial.h"
@@ -65,6 +68,24 @@ protected:
         }
         return best;
     }
+    // Both reward guides done, so the map is usable at once.
+    static void RewardGuidesDone() {
+        engine::Store().SetInt("DailyRewardTutorial", 1);
+        engine::Store().SetString("CalendarReward", engine::DateTime::Now().ToRoundTrip());
+    }
+    // A tap on a control of the map's canvas, which a camera draws.
+    static void TapUi(const std::string& path) {
+        const engine::Vector3 p = Find(path).GetTransform().Position();
+        ASSERT_TRUE(test::Input::TapWorld({p.x, p.y}));
+    }
+    // The hint finger of a reward guide is over this control.
+    static bool FingerOver(const std::shared_ptr<Zell_Tutorials::FingerTutorial>& tutorial,
+                           const std::string& path) {
+        if (!tutorial || !tutorial->IsPlaying() || !tutorial->GetFinger()) return false;
+        const engine::Vector3 at = tutorial->GetFinger()->SelfTransform().Position();
+        const engine::Vector3 p = Find(path).GetTransform().Position();
+        return std::abs(at.x - p.x) < 0.6f && std::abs(at.y - p.y) < 0.6f;
+    }
     void BackToMap() {
         Zell::SceneLoader::SwitchToScene(Zell::Scenes::Map);
         ASSERT_TRUE(ReachScene("Map", 5));
@@ -87,8 +108,10 @@ TEST_F(MapTest, FirstRun_OnlyTibbyStarOpensHerQuest) {
 }
 
 TEST_F(MapTest, AnUnbuiltQuestSceneLeadsBackToTheMap) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    RewardGuidesDone();
     EnterMap();
-    ASSERT_EQ(AfterTap("TibbyStar"), "TibbyStarQuest");
+    ASSERT_EQ(AfterTap("Grandma"), "GrandmotherQuest");
     // The scene change's cover takes the pointer until it has faded away.
     RunFor(1.5f);
     test::Input::Tap({90, 720 - 90});
@@ -119,6 +142,7 @@ TEST_F(MapTest, ARestingMemberShowsItsSignAndOpensItsSleepScene) {
 
 TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
     engine::Store().SetInt("TibbyQuestCompleted", 1);
+    RewardGuidesDone();
     DataManager::SaveDateTime("Grandma", engine::DateTime::UtcNow());
     EnterMap();
     EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 0);
@@ -134,6 +158,7 @@ TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
 
 TEST_F(MapTest, TwoTapsInQuickSuccession_OpenOnlyTheFirstMembersScene) {
     engine::Store().SetInt("TibbyQuestCompleted", 1);
+    RewardGuidesDone();
     EnterMap();
     TapMember("Dad");
     StepFrames(2);
@@ -169,6 +194,7 @@ TEST_F(MapTest, TheGreetingThenTheHintLineBringsTheFingerToTibbyStarOnTheFirstRu
 
 TEST_F(MapTest, LaterTheFingerAvoidsTheGrandparentsAndTheMemberPlayedLast) {
     engine::Store().SetInt("TibbyQuestCompleted", 1);
+    RewardGuidesDone();
     EnterMap();
     ASSERT_EQ(AfterTap("Dad"), "FatherHallway");
     std::set<std::string> pointed;
@@ -217,6 +243,73 @@ TEST_F(MapTest, AShootingStarCrossesEveryFifteenSecondsAndSkyStarsMatchTheirTwin
         EXPECT_LE(s, 0.5f);
     }
     EXPECT_EQ(Find("/Sky/Star3").GetTransform().LocalScale(), Find("/Sky/Star2").GetTransform().LocalScale());
+}
+
+TEST_F(MapTest, AfterTibbyStarsQuest_BothRewardGuidesLeadToTheirFirstClaimsAndADayLaterOneCoinMore) {
+    log().ExpectNoErrors();
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    EnterMap();
+    auto& view = *Find("/Canvas/DailyReward").GetComponent<DailyReward::DailyRewardView>();
+    int opened = 0;
+    Find("/Canvas/DailyReward")
+        .GetComponent<DailyReward::DailyRewardController>()
+        ->OnPanelShow()
+        .AddListener([&opened] { ++opened; });
+    EXPECT_TRUE(FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/OpenButton")) << "step 0";
+    EXPECT_EQ(AfterTap("TibbyStar"), "") << "the map waits for the guide";
+
+    TapUi("/Canvas/DailyReward/Panel/OpenButton");
+    RunFor(1.2f);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/Row/Day0")) << "step 1";
+    TapUi("/Canvas/DailyReward/Panel/CloseButton");
+    RunFor(1.2f);
+    EXPECT_TRUE(view.IsShowed()) << "the close button waits for the first claim";
+    TapUi("/Canvas/DailyReward/Panel/Row/Day0");
+    StepFrames(2);
+    EXPECT_EQ(DataManager::Coins(), 5);
+    EXPECT_EQ(DataManager::Tickets(), 2);
+    EXPECT_NE(DataManager::LastUnlockedSkin(), DailyReward::Enums::Skins::None)
+        << "day 0 of the skin schedule";
+    EXPECT_EQ(engine::Store().GetInt("DailyRewardTutorial"), 1);
+    ASSERT_TRUE(RunUntil(
+        [&] { return FingerOver(view.m_TutorialFinger, "/Canvas/DailyReward/Panel/CloseButton"); }, 5))
+        << "step 2 once the preview has gone";
+    TapUi("/Canvas/DailyReward/Panel/CloseButton");
+    RunFor(1.2f);
+    EXPECT_FALSE(view.IsShowed());
+    EXPECT_FALSE(view.m_TutorialFinger->IsPlaying());
+
+    StepFrames(2);
+    ASSERT_TRUE(Find("/Canvas/Calendar").ActiveSelf()) << "the calendar follows the daily gift";
+    auto& calendar = *Find("/Canvas/Calendar").GetComponent<CalendarReward::CalendarReward>();
+    ASSERT_TRUE(calendar.Tutorial());
+    EXPECT_TRUE(FingerOver(calendar.m_TutorialFinger, "/Canvas/Calendar/OpenButton"));
+    EXPECT_EQ(AfterTap("TibbyStar"), "") << "still waiting for the calendar's guide";
+    TapUi("/Canvas/Calendar/OpenButton");
+    RunFor(1.2f);
+    EXPECT_TRUE(FingerOver(calendar.m_TutorialFinger, "/Canvas/Calendar/Panel/Scroll/Row/Day0/Get"));
+    TapUi("/Canvas/Calendar/Panel/Scroll/Row/Day0/Get");
+    StepFrames(2);
+    EXPECT_EQ(DataManager::Coins(), 10) << "five from the calendar";
+    EXPECT_EQ(engine::Store().GetInt("RewardsIndex"), 1);
+    EXPECT_TRUE(FingerOver(calendar.m_TutorialFinger, "/Canvas/Calendar/Panel/Close"));
+    TapUi("/Canvas/Calendar/Panel/Close");
+    RunFor(1.5f);
+    EXPECT_FALSE(calendar.Tutorial());
+    ASSERT_EQ(AfterTap("TibbyStar"), "TibbyStarQuest") << "the map is usable once both guides are done";
+
+    clock().SetLocal(engine::DateTime::Now().AddDays(1));
+    BackToMap();
+    StepFrames(3);
+    EXPECT_TRUE(Find("/Canvas/Calendar/OpenButton/Ready").ActiveSelf());
+    TapUi("/Canvas/Calendar/OpenButton");
+    RunFor(1.2f);
+    TapUi("/Canvas/Calendar/Panel/Scroll/Row/Day1/Get");
+    StepFrames(2);
+    EXPECT_EQ(engine::Store().GetInt("RewardsIndex"), 2);
+    EXPECT_EQ(DataManager::Coins(), 11) << "one coin a day";
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
