@@ -45,6 +45,7 @@ struct Node {
     Matrix4x4 toWorld;
     Rect rect;
     bool hasRect;
+    bool collapsed;  // scaled to nothing on x or y here or above: covers no point
 };
 
 struct Entry {
@@ -153,6 +154,7 @@ bool UpdateGeometry() {
                                        Matrix4x4::Translate(-t.LocalPosition());
         n.toWorld = parent ? parent->toWorld * local : local;
         n.toLocal = parent ? localInverse * parent->toLocal : localInverse;
+        n.collapsed = (parent && parent->collapsed) || s.x == 0 || s.y == 0;
         const RectTransform* rt = n.object->GetRectTransform();
         n.hasRect = rt != nullptr;
         if (rt) n.rect = rt->GetRect();
@@ -306,7 +308,7 @@ std::vector<Hit> EventSystem::RaycastGraphics(Vector2 screen) {
             Graphic* g = e.graphic;
             if (!g->RaycastTarget() || !g->IsHookEnabled() || g->IsDestroyed()) continue;
             const Node& n = cache.nodes[e.node];
-            if (!n.hasRect) continue;
+            if (!n.hasRect || n.collapsed) continue;
             const Vector2 local(n.toLocal.MultiplyPoint3x4(world));
             if (!n.rect.Contains(local)) continue;
             if (!PassesClipsAndGroups(cache.nodes, e.node, world)) continue;

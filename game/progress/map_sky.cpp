@@ -7,10 +7,13 @@
 #include "engine/events/scene_event.h"
 #include "engine/math/random.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/base/log.h"
+#include "game/frame/camera_repeat_background.h"
 #include "game/frame/mathematics.h"
 
 ENGINE_COMPONENT(RandomStarsInMap, "RandomStarsInMap");
 ENGINE_COMPONENT(SkyStar, "SkyStar");
+ENGINE_COMPONENT(SkyInMap, "SkyInMap");
 ENGINE_METHOD(RandomStarsInMap, EmmisionStars);
 ENGINE_METHOD(RandomStarsInMap, EmmisionRandomStars);
 
@@ -88,4 +91,16 @@ void SkyStar::SetDublicateParametr(const SkyStar& star) {
     if (m_Amimator) m_Amimator->SetSpeed(star.AnimationSpeed());
     if (m_SpriteRenderer) m_SpriteRenderer->SetColor(star.Color());
     GetTransform().SetLocalScale(star.Scale());
+}
+
+void SkyInMap::Fields(engine::FieldVisitor& v) {
+    v("m_Sky", m_Sky);
+}
+
+void SkyInMap::Awake() {
+    if (!m_Sky) {
+        engine::Log::Warning("SkyInMap: no scrolling sky set, the sky stays still");
+        return;
+    }
+    m_Sky->StartMove();
 }

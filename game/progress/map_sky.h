@@ -10,6 +10,7 @@
 #include "engine/routine/routine.h"
 #include "engine/routine/routine_handle.h"
 
+class CameraRepeatBackground;
 class TrajectoryMovement;
 
 namespace engine {
@@ -53,4 +54,13 @@ public:
     bool m_IsDublicate = false;
     float m_MaxScale = 0.5f;
     float m_MinScale = 0.3f;
+};
+
+// Starts the map's scrolling second sky as soon as the map is made.
+class SkyInMap : public engine::Behaviour {
+public:
+    void Fields(engine::FieldVisitor& v) override;
+    void Awake() override;
+
+    engine::Ref<CameraRepeatBackground> m_Sky;
 };

@@ -74,6 +74,23 @@ TEST_F(UiTest, HitTestSeesChangesWithoutAFrameStep) {
     EXPECT_EQ(HitNames({160, 160}), (Strings{"Img"}));
 }
 
+// A panel shrunk to nothing (a pop-in before it grows) covers no point, nor do its children.
+TEST_F(UiTest, AnythingScaledToNothingTakesNoHits) {
+    MakeEventSystem();
+    auto canvas = MakeCanvas("Canvas");
+    auto panel = MakeImage(canvas, "Panel", {500, 300, 200, 160});
+    auto inner = MakeImage(panel, "Inner", {500, 300, 200, 160});
+    Step();
+    EXPECT_EQ(HitNames({600, 380}), (Strings{"Inner", "Panel"}));
+    for (engine::Vector3 scale : {engine::Vector3{0, 0, 0}, engine::Vector3{0, 1, 1}, engine::Vector3{1, 0, 1}}) {
+        panel->GetTransform().SetLocalScale(scale);
+        for (Vector2 p : {Vector2{600, 380}, Vector2{0, 0}, Vector2{640, 360}, Vector2{1000, 700}})
+            EXPECT_TRUE(HitNames(p).empty()) << p.x << "," << p.y;
+    }
+    panel->GetTransform().SetLocalScale({1, 1, 0});  // flat on z still covers its rect
+    EXPECT_EQ(HitNames({600, 380}), (Strings{"Inner", "Panel"}));
+}
+
 TEST_F(UiTest, NoEventSystemMeansNoHitsAndNoEvents) {
     auto es = MakeEventSystem();
     auto canvas = MakeCanvas("Canvas");
