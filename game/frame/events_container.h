@@ -11,6 +11,11 @@ class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
 
+// Fairy dream.
+class FairyObstacle;
+class FairyClock;
+class FairyBoss;
+
 class ActionItemBase;
 class Chair;
 class FairySticker;
@@ -86,6 +91,20 @@ public:
     };
     struct OnCollisionFatherObstacle {
         engine::Ref<FatherRunnerObstacle> Value;
+    };
+
+    // ---- fairy dream ----
+    struct OnCollisionFairyObstacle {
+        engine::Ref<FairyObstacle> Value;
+    };
+    struct OnAddPoints {
+        engine::Ref<FairyObstacle> Value;
+    };
+    struct OnTapClock {
+        engine::Ref<FairyClock> Value;
+    };
+    struct OnVictoryFairyBoss {
+        engine::Ref<FairyBoss> Value;
     };
 
     // ---- second day quests ----
