@@ -11,6 +11,11 @@ class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
 
+// Fairy dream.
+class FairyObstacle;
+class FairyClock;
+class FairyBoss;
+
 class ActionItemBase;
 class AttractionOnMap;
 class Chair;
@@ -138,6 +143,20 @@ public:
     };
     struct OnCollisionFatherObstacle {
         engine::Ref<FatherRunnerObstacle> Value;
+    };
+
+    // ---- fairy dream ----
+    struct OnCollisionFairyObstacle {
+        engine::Ref<FairyObstacle> Value;
+    };
+    struct OnAddPoints {
+        engine::Ref<FairyObstacle> Value;
+    };
+    struct OnTapClock {
+        engine::Ref<FairyClock> Value;
+    };
+    struct OnVictoryFairyBoss {
+        engine::Ref<FairyBoss> Value;
     };
 
     // ---- second day quests ----
