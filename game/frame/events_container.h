@@ -11,6 +11,11 @@ class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
 
+// Space flight dream.
+class Crystal;
+class Fuel;
+class CosmounautObstacle;
+
 class ActionItemBase;
 class Chair;
 class FairySticker;
@@ -77,6 +82,17 @@ public:
     };
     struct OnCollectClock {
         engine::Ref<KitesurfClock> Value;
+    };
+
+    // ---- space flight dream ----
+    struct OnCollectCrystal {
+        engine::Ref<Crystal> Value;
+    };
+    struct OnCollectFuel {
+        engine::Ref<Fuel> Value;
+    };
+    struct OnTriggerObstacle {
+        engine::Ref<CosmounautObstacle> Value;
     };
     struct OnCollectButterfly {
         engine::Ref<ButterflyCollectedItem> Value;
