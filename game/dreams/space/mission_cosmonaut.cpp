@@ -206,15 +206,21 @@ void MissionCosmonaut::CollectFuel(const EventsContainer::OnCollectFuel& record)
     if (record.Value) record.Value->GetSceneObject().SetActive(false);
 }
 
+namespace {
+// Only a running countdown takes time changes: during the intro voices the
+// timer is not set yet, and a change would land on its next round.
+bool TimerCounting() { return Timer::instance && Timer::instance->IsCounting(); }
+}  // namespace
+
 void MissionCosmonaut::AddFuel() {
-    if (!m_InGame || !Timer::instance) return;
+    if (!m_InGame || !TimerCounting()) return;
     Timer::instance->AddTime(m_TimePerFuel);
 }
 
 void MissionCosmonaut::TriggerObstacle(const EventsContainer::OnTriggerObstacle& record) {
     if (!record.Value) return;
     if (record.Value->IsThrowAway() && m_Rocket) m_Rocket->CollisionWithObtacle();
-    if (Timer::instance) Timer::instance->AddTime(-m_TimePerFuel);
+    if (TimerCounting()) Timer::instance->AddTime(-m_TimePerFuel);
     engine::Ref<CosmounautObstacle> obstacle = record.Value;
     engine::tween::Scale(obstacle->GetTransform(), 0.0f, 0.3f).OnComplete([obstacle] {
         engine::tween::DelayedCall(0.7f, [obstacle] {

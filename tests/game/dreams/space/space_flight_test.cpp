@@ -149,6 +149,19 @@ TEST_F(SpaceFlightTest, FuelAddsTimeOnlyInTheGameAndEveryExplosionCostsTime) {
     EXPECT_NEAR(Seconds(), ended, 1e-4f) << "fuel after the end adds nothing";
 }
 
+TEST_F(SpaceFlightTest, AnExplosionDuringTheIntroVoicesDoesNotCutTheRoundShort) {
+    MakeTimerAndPanel();
+    Build(1, 1);
+    auto blast = engine::SceneObject::Create("Blast")->AddComponent<CosmounautObstacle>();
+    EventAggregator::Invoke(EventsContainer::OnTriggerObstacle{blast});
+    RunFor(0.2f);
+    bool ended = false;
+    Timer::instance->StartTimer(60, 0).OnComplete([&] { ended = true; });
+    RunFor(2);
+    EXPECT_FALSE(ended);
+    EXPECT_GT(Seconds(), 56);
+}
+
 TEST_F(SpaceFlightTest, CrystalsScoreAndANewBestIsSavedAtOnce) {
     MakeTimerAndPanel();
     Build(1, 1);
