@@ -15,6 +15,10 @@ class FatherRunnerObstacle;
 class FairyObstacle;
 class FairyClock;
 class FairyBoss;
+// Space flight dream.
+class Crystal;
+class Fuel;
+class CosmounautObstacle;
 
 class ActionItemBase;
 class AttractionOnMap;
@@ -134,6 +138,17 @@ public:
     };
     struct OnCollectClock {
         engine::Ref<KitesurfClock> Value;
+    };
+
+    // ---- space flight dream ----
+    struct OnCollectCrystal {
+        engine::Ref<Crystal> Value;
+    };
+    struct OnCollectFuel {
+        engine::Ref<Fuel> Value;
+    };
+    struct OnTriggerObstacle {
+        engine::Ref<CosmounautObstacle> Value;
     };
     struct OnCollectButterfly {
         engine::Ref<ButterflyCollectedItem> Value;
