@@ -34,10 +34,12 @@ protected:
         std::ofstream(root / "Resources" / "AssetBundlesSettings.json") << bundleSettings;
         for (auto& name : extraScenes) engine::SceneRegistry::Register(name, [](engine::Scene&) {});
         engine::net::SetExtraCaFile(server.CaFile());
-        engine::net::SetReachability(engine::net::NetworkReachability::LocalArea);
+        engine::net::SetReachability(startOffline ? engine::net::NetworkReachability::None
+                                                  : engine::net::NetworkReachability::LocalArea);
         Start();
         engine::net::SetExtraCaFile(server.CaFile());
-        engine::net::SetReachability(engine::net::NetworkReachability::LocalArea);
+        engine::net::SetReachability(startOffline ? engine::net::NetworkReachability::None
+                                                  : engine::net::NetworkReachability::LocalArea);
         Zell::Utility::ZellDebugExtensions::SetEnabled(Zell::Utility::ZellDebug::AssetBundles, true);
         Zell::AnalyticsManager::AddOnLogEvent(Zell::AnalyticsManager::EventHandler(
             engine::ActionKey(this, "bundle events"),
@@ -68,6 +70,8 @@ protected:
     std::string storagePath = "/";
     // The framework's start-up routines (bundle manager, voice storage) run at Start.
     bool startupRoutines = false;
+    // The device has no network when the run starts.
+    bool startOffline = false;
     // Built in code besides the fixture's own.
     std::vector<std::string> extraScenes;
     std::string bundleSettings = R"({"manifest_state": 1})";

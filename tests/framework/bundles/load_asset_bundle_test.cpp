@@ -8,6 +8,8 @@
 #include "engine/bundles/cache.h"
 #include "engine/time/time.h"
 #include "framework/bundles/bundle_settings.h"
+#include "framework/scenes/scene_loader_base.h"
+#include "framework/ui/warning_panel.h"
 #include "tests/framework/bundles/bundle_fixture.h"
 
 namespace {
@@ -202,6 +204,51 @@ TEST_F(AlternativeServerThreadTest, TheFirstFailureSwitchesEveryLaterDownloadUnc
     EXPECT_TRUE(result);
     EXPECT_EQ(server.RequestCount("/main/b.locale"), 0u);
     EXPECT_EQ(Count("Change server"), 1);
+}
+
+
+TEST_F(LoadAssetBundleThreadTest, TheServerWaitPanelShowsOnceAndIsForgottenWhenHidden) {
+    auto loader = Loader("/b/wait.locale");
+    loader->HandleWaitServerConnection(false);  // nothing shown: nothing to hide
+    EXPECT_FALSE(loader->server_panel);
+    loader->HandleWaitServerConnection(true);
+    ASSERT_TRUE(loader->server_panel);
+    EXPECT_TRUE(Zell::WarningPanel::IsShown());
+    auto shown = loader->server_panel;
+    loader->HandleWaitServerConnection(true);
+    EXPECT_EQ(loader->server_panel, shown);
+    loader->HandleWaitServerConnection(false);
+    EXPECT_FALSE(loader->server_panel);
+    RunFor(2.0f, 0.1f);
+    EXPECT_FALSE(Zell::WarningPanel::IsShown());
+}
+
+TEST_F(LoadAssetBundleThreadTest, GoingOfflineDuringATransitionShowsTheNoticeUntilTheNetworkReturns) {
+    using Zell::SceneManagement::SceneLoaderBase;
+    Serve("/slow.locale", "slow.locale");
+    server.Stall("/slow.locale");
+    auto loader = Loader("/slow.locale");
+    loader->LoadForNextScene();
+    SceneLoaderBase::SwitchToScene("Next", 0.2f);
+    // Time stands still once the request is on the wire, so the stall watch keeps quiet.
+    ASSERT_TRUE(test::PumpUntil([&] { return server.RequestCount("/slow.locale") > 0; }, 5000,
+                                [&] { Step(loader->load_operation ? 0.0f : 1.0f / 30.0f); }));
+    StepFrames(2, 0.0f);
+    EXPECT_FALSE(loader->network_panel);
+
+    engine::net::SetReachability(engine::net::NetworkReachability::None);
+    StepFrames(2, 0.0f);
+    ASSERT_TRUE(loader->network_panel);
+    EXPECT_TRUE(Zell::WarningPanel::IsShown());
+
+    engine::net::SetReachability(engine::net::NetworkReachability::LocalArea);
+    StepFrames(2, 0.0f);
+    EXPECT_FALSE(loader->network_panel);
+
+    server.Release("/slow.locale");
+    ASSERT_TRUE(Finish(loader));
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(loader->network_panel);
 }
 
 }  // namespace

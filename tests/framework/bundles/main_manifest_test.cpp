@@ -10,6 +10,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/time/time_span.h"
 #include "framework/bundles/bundle_settings.h"
+#include "framework/bundles/managed_bundle.h"
 #include "tests/framework/bundles/bundle_fixture.h"
 
 namespace {
@@ -134,6 +135,18 @@ TEST_F(MainManifestThreadTest, LanguagesFromTheManifestInOrderOfFirstAppearance)
     EXPECT_EQ(languages, (std::vector<Language>{Language::English, Language::Russian}));
     EXPECT_EQ(others, std::vector<std::string>{"nonlanguage.locale"});
     EXPECT_TRUE(MainManifest::GetAvailableInManifes(nullptr, nullptr).empty());
+}
+
+
+TEST_F(MainManifestThreadTest, CheckHashVersionTakesEachBundlesHashFromTheManifest) {
+    using engine::bundles::Hash128;
+    auto voices = Zell::AssetBundles::BundlesManager::GetBundle(0);
+    ASSERT_TRUE(Ask());
+    EXPECT_EQ(voices->SetTargetLang(Language::Russian)->GetHash(), Hash128::Parse("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(voices->SetTargetLang(Language::English)->GetHash(),
+              Hash128::Parse("0123456789abcdef0123456789abcdef"));
+    // A bundle the manifest does not list keeps no version.
+    EXPECT_FALSE(voices->SetTargetLang(Language::German)->GetHash().IsValid());
 }
 
 }  // namespace

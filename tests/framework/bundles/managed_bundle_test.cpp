@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/scene_object.h"
+#include "engine/resources/assets.h"
 #include "engine/scene/scene.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/framework/bundles/bundle_fixture.h"
@@ -124,6 +126,41 @@ TEST_F(PreloadThreadTest, LookupsOutsideTheDeclaredBundlesGiveNone) {
     EXPECT_EQ(BundlesManager::GetBundle("second.bundle"), BundlesManager::GetBundle(3));
     EXPECT_FALSE(BundlesManager::GetBundle("third.bundle"));
     BundlesManager::LoadAsync(7, [](Zell::AssetBundles::BundleRef) { FAIL(); });
+}
+
+
+TEST_F(MapBundleThreadTest, ReloadReleasesHeldBundlesAndLoadsThemAgainWithTheScene) {
+    Serve(PathOf(2), "map.bundle");
+    ASSERT_TRUE(SettleOn("MainMenu"));
+    auto shared = BundlesManager::GetBundle(1);
+    ASSERT_TRUE(shared->isLoaded());
+    auto map = BundlesManager::GetBundle(2);
+
+    // A bundle not held is left alone.
+    BundlesManager::ReloadAllBundlesAndScene();
+    EXPECT_FALSE(shared->isLoaded());
+    ASSERT_TRUE(SettleOn("MainMenu"));
+    EXPECT_TRUE(shared->isLoaded());
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_EQ(server.RequestCount(PathOf(2)), 0u);
+
+    SceneLoaderBase::SwitchToScene("Map", 0.2f);
+    ASSERT_TRUE(SettleOn("Map"));
+    auto held = map->loadedBundle();
+    auto text = held->LoadAsset<engine::TextAsset>("hello");
+    ASSERT_TRUE(text);
+    auto marker = engine::SceneObject::Create("Marker");
+
+    BundlesManager::ReloadAllBundlesAndScene();
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_FALSE(held);  // released
+    EXPECT_TRUE(text);  // released without its assets
+    ASSERT_TRUE(SceneLoaderBase::IsLoadingLevel());
+    ASSERT_TRUE(SettleOn("Map"));
+    EXPECT_FALSE(marker);  // the scene was loaded again
+    ASSERT_TRUE(map->isLoaded());
+    EXPECT_NE(map->loadedBundle(), held);
+    EXPECT_FALSE(log().Contains(LogType::Error, "is dependent all scenes"));
 }
 
 }  // namespace
