@@ -10,6 +10,7 @@ class BalloonObstacle;
 class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
+class JumperItemBase;
 
 class ActionItemBase;
 class Chair;
@@ -86,6 +87,9 @@ public:
     };
     struct OnCollisionFatherObstacle {
         engine::Ref<FatherRunnerObstacle> Value;
+    };
+    struct OnCollisionJumperItem {
+        engine::Ref<JumperItemBase> Value;
     };
 
     // ---- second day quests ----
