@@ -88,4 +88,40 @@ TEST_F(JumperDreamTest, NailJumperAfterDadsBedroomDadHammersNailsAndThePanelLead
     EXPECT_TRUE(ReachScene("DadSleep", 5));
 }
 
+// The other shipped jumpers, each from its first candidate's bedroom, to the panel and back.
+TEST_F(JumperDreamTest, PuddleAndSurpriseJumpersFromTheirBedroomsToThePanelAndBack) {
+    const struct {
+        Zell::Scenes bedroom, dream;
+        const char* player;
+    } cases[] = {{Zell::Scenes::ZinnieSleep, Zell::Scenes::JumperPuddle, "Zinnie"},
+                 {Zell::Scenes::MomSleep, Zell::Scenes::JumperSurprise, "Mom"}};
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    for (const auto& c : cases) {
+        const std::string dream = Zell::SceneName(c.dream);
+        Zell::SceneLoader::SwitchToScene(c.bedroom);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5));
+        RunFor(3);
+        Zell::SceneLoader::SwitchToScene(c.dream);
+        ASSERT_TRUE(ReachScene(dream, 5));
+        StepFrames(3);
+        auto* step = MissionController::Instance->m_Sequence.at(1).As<Jumper>().Get();
+        ASSERT_TRUE(step && step->m_Runner) << dream;
+        EXPECT_EQ(step->m_Runner->GetSceneObject().Name(), c.player) << dream;
+        float t = 0;
+        while (!PanelShown() && t < 120) {
+            test::Input::Tap({900, 300});
+            RunFor(0.4f);
+            t += 0.4f;
+        }
+        ASSERT_TRUE(PanelShown()) << dream;
+        RunFor(4);
+        const int score = std::stoi(ResultPanel::Instance->m_CurrentScoreText->GetText());
+        EXPECT_GT(score, 0) << dream;
+        EXPECT_EQ(engine::Store().GetInt(dream, -1), score) << dream;
+        TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+        EXPECT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5)) << dream;
+    }
+}
+
 }  // namespace
