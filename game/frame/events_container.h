@@ -10,6 +10,7 @@ class BalloonObstacle;
 class KitesurfClock;
 class ButterflyCollectedItem;
 class FatherRunnerObstacle;
+class JumperItemBase;
 
 // Fairy dream.
 class FairyObstacle;
@@ -158,6 +159,9 @@ public:
     };
     struct OnCollisionFatherObstacle {
         engine::Ref<FatherRunnerObstacle> Value;
+    };
+    struct OnCollisionJumperItem {
+        engine::Ref<JumperItemBase> Value;
     };
 
     // ---- fairy dream ----

@@ -1,0 +1,127 @@
+// The shipped nail jumper played headless: opened after Dad's bedroom, Dad
+// plays with his own intro, taps hammer nails, the best is kept under the
+// scene's name and the panel leads back to the bedroom.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/canvas.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/store/key_value_store.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+#include "framework/audio/audio_controller.h"
+#include "framework/scenes/scene_loader.h"
+#include "game/dreams/jumper/jumper.h"
+#include "game/dreams/jumper/nail_jumper.h"
+#include "game/dreams/runner/character_runner.h"
+#include "game/frame/mission_controller.h"
+#include "game/widgets/end_panels.h"
+#include "tests/support/input.h"
+#include "tests/support/shipped_game.h"
+
+namespace {
+
+class JumperDreamTest : public test::ShippedGameTest {
+protected:
+    // Into the bedroom, then on to the dream the way its dream button goes.
+    void OpenAfterBedroom(Zell::Scenes bedroom, Zell::Scenes dream) {
+        runtime().Start();
+        ASSERT_TRUE(ReachScene("MainMenu", 5));
+        Zell::SceneLoader::SwitchToScene(bedroom);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(bedroom), 5));
+        RunFor(3);
+        Zell::SceneLoader::SwitchToScene(dream);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(dream), 5));
+    }
+    void TapUi(engine::SceneObject& o) {
+        auto* rect = dynamic_cast<engine::RectTransform*>(&o.GetTransform());
+        ASSERT_TRUE(rect);
+        const engine::Vector3 c = rect->Position();
+        engine::ui::Canvas* root = nullptr;
+        for (auto* t = &o.GetTransform(); t; t = t->Parent())
+            if (auto canvas = t->GetSceneObject().GetComponent<engine::ui::Canvas>()) root = canvas.Get();
+        engine::Vector2 screen{c.x, c.y};
+        if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
+            if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
+                screen = engine::Vector2(camera->WorldToScreenPoint(c));
+        test::Input::Tap(screen);
+        StepFrames(2);
+    }
+    bool PanelShown() {
+        return ResultPanel::Instance && ResultPanel::Instance->m_Panel && ResultPanel::Instance->m_Panel->ActiveSelf();
+    }
+};
+
+TEST_F(JumperDreamTest, NailJumperAfterDadsBedroomDadHammersNailsAndThePanelLeadsBack) {
+    OpenAfterBedroom(Zell::Scenes::DadSleep, Zell::Scenes::JumperNail);
+    StepFrames(3);
+    auto* step = MissionController::Instance->m_Sequence.at(1).As<HummerJumper>().Get();
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(step->m_Runner);
+    EXPECT_EQ(step->m_Runner->GetSceneObject().Name(), "Dad");
+    EXPECT_FALSE(Find("/GrandPa").ActiveSelf());
+    auto* init = MissionController::Instance->m_Sequence.at(0).As<InitJumper>().Get();
+    ASSERT_TRUE(init);
+    EXPECT_EQ(init->m_CharacterJumper.m_Character, Enums::Characters::Dad);
+    ASSERT_TRUE(init->m_Speaker) << "Dad's intro was asked for";
+    EXPECT_EQ(InitJumper::IntroLines("JumperNail", init->m_CharacterJumper.m_Character).front(), "ts_dz-203");
+    const float startX = step->m_Runner->GetTransform().Position().x;
+    float t = 0;
+    while (!PanelShown() && t < 120) {
+        test::Input::Tap({900, 300});
+        RunFor(0.4f);
+        t += 0.4f;
+    }
+    ASSERT_TRUE(PanelShown());
+    EXPECT_GT(step->m_Runner->GetTransform().Position().x - startX, 60) << "he ran the round";
+    RunFor(4);
+    const int score = std::stoi(ResultPanel::Instance->m_CurrentScoreText->GetText());
+    // A landing still in the air at the end scores on after the panel; the panel shows the round's.
+    EXPECT_LE(score, step->CountPoints());
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(engine::Store().GetInt("JumperNail", -1), score);
+    EXPECT_TRUE(store->Saved().count("JumperNail")) << "the new best is saved";
+    TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+    EXPECT_TRUE(ReachScene("DadSleep", 5));
+}
+
+// The other shipped jumpers, each from its first candidate's bedroom, to the panel and back.
+TEST_F(JumperDreamTest, PuddleAndSurpriseJumpersFromTheirBedroomsToThePanelAndBack) {
+    const struct {
+        Zell::Scenes bedroom, dream;
+        const char* player;
+    } cases[] = {{Zell::Scenes::ZinnieSleep, Zell::Scenes::JumperPuddle, "Zinnie"},
+                 {Zell::Scenes::MomSleep, Zell::Scenes::JumperSurprise, "Mom"}};
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    for (const auto& c : cases) {
+        const std::string dream = Zell::SceneName(c.dream);
+        Zell::SceneLoader::SwitchToScene(c.bedroom);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5));
+        RunFor(3);
+        Zell::SceneLoader::SwitchToScene(c.dream);
+        ASSERT_TRUE(ReachScene(dream, 5));
+        StepFrames(3);
+        auto* step = MissionController::Instance->m_Sequence.at(1).As<Jumper>().Get();
+        ASSERT_TRUE(step && step->m_Runner) << dream;
+        EXPECT_EQ(step->m_Runner->GetSceneObject().Name(), c.player) << dream;
+        float t = 0;
+        while (!PanelShown() && t < 120) {
+            test::Input::Tap({900, 300});
+            RunFor(0.4f);
+            t += 0.4f;
+        }
+        ASSERT_TRUE(PanelShown()) << dream;
+        RunFor(4);
+        const int score = std::stoi(ResultPanel::Instance->m_CurrentScoreText->GetText());
+        EXPECT_GT(score, 0) << dream;
+        EXPECT_EQ(engine::Store().GetInt(dream, -1), score) << dream;
+        TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+        EXPECT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5)) << dream;
+    }
+}
+
+}  // namespace
