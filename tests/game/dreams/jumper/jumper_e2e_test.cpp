@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/canvas.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
