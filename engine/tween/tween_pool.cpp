@@ -49,7 +49,8 @@ Record& Create(Kind kind) {
     r.slot = slot;
     r.live = true;
     r.kind = kind;
-    r.ease = Settings::defaultEase;
+    // A sequence's timeline is placed in seconds; easing it by default would move every inserted time.
+    r.ease = kind == Kind::Sequence ? Ease::Linear : Settings::defaultEase;
     r.loopType = Settings::defaultLoopType;
     r.autoKill = Settings::defaultAutoKill;
     w.lists[0].push_back(slot);

@@ -180,4 +180,16 @@ TEST_F(SequenceTest, SequenceEaseMapsTheWholeTimeline) {
     EXPECT_FLOAT_EQ(b, 0.125f);
 }
 
+TEST_F(SequenceTest, AnUneasedSequenceKeepsItsTimesInSecondsWhateverTheDefaultEase) {
+    float a = 0;
+    Sequence s = NewSequence();
+    s.Append(Child("A", a, 1.5f)).InsertCallback(1.0f, Mark("at1"));
+    Frames(25, 0.02f);
+    EXPECT_NEAR(a, 1.0f / 3.0f, 1e-4f);
+    Frames(24, 0.02f);
+    EXPECT_EQ(Take(), "A:start");
+    Frames(2, 0.02f);
+    EXPECT_EQ(Take(), "at1");
+}
+
 }  // namespace
