@@ -218,7 +218,6 @@ engine::tween::Sequence Boomerang::Throw(engine::Transform& StartPosition, engin
                                         720, duration)
             .SetEase(engine::tween::Ease::Linear);
     };
-    auto progress = std::make_shared<float>(0);
     m_Flight.Kill();
     m_Flight = engine::tween::NewSequence();
     m_Flight.Append(engine::tween::To<float>([] { return 0.0f; }, place(toTarget, target), 1, Duration)
@@ -237,7 +236,6 @@ engine::tween::Sequence Boomerang::Throw(engine::Transform& StartPosition, engin
         self->GetSceneObject().SetActive(false);
         self->Ready = true;
     });
-    (void)progress;
     return m_Flight;
 }
 
@@ -268,6 +266,9 @@ void BoomerangHandler::TrajectoryVisualize::BuildTrajectory(engine::Transform& S
         points.push_back({p.x, p.y, 0});
     }
     for (int i = 0; i < half; ++i) points.push_back(Boomerang::Bezier(t, ToStart.Position(), s, a * i));
+    // A line kept in its own space follows its parent (the curve rides along with the view).
+    if (!LineRenderer->UseWorldSpace())
+        for (auto& p : points) p = LineRenderer->GetTransform().InverseTransformPoint(p);
     LineRenderer->SetPositionCount(static_cast<int>(points.size()));
     LineRenderer->SetPositions(points);
 }
@@ -403,10 +404,7 @@ void WrenchUIButton::Fields(engine::FieldVisitor& v) {
 
 void WrenchUIButton::Start() {
     m_Button = GetSceneObject().GetComponent<engine::ui::Button>();
-    engine::Ref<WrenchUIButton> self(this);
-    if (m_Button) m_Button->OnClick().AddListener(engine::Action<>([self] {
-        if (self) self->OnButtonPress();
-    }));
+    if (m_Button) m_Button->OnClick().AddListener(engine::Action<>(this, &WrenchUIButton::OnButtonPress));
 }
 
 void WrenchUIButton::OnButtonPress() {

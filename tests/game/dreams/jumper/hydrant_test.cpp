@@ -81,10 +81,13 @@ TEST_F(HydrantTest, AWrongWrenchChangesNothingAndTheRightOneOpensTheHydrant) {
     HydrantJumper::SetHydrant(hydrant);
 
     controller->Activate(0, hydrant, {0, 0});
+    EXPECT_TRUE(Zell::Audio::AudioControllerBase::IsSoundPlaying("Knopka mistake"));
+    EXPECT_FALSE(Zell::Audio::AudioControllerBase::IsSoundPlaying("Button - Click"));
     EXPECT_FALSE(wrench->IsActive);
     EXPECT_EQ(HydrantJumper::m_Hydrant.Get(), hydrant.Get()) << "a wrong wrench keeps the hydrant current";
 
     controller->Activate(1, hydrant, {-3, 2});
+    EXPECT_TRUE(Zell::Audio::AudioControllerBase::IsSoundPlaying("Button - Click"));
     EXPECT_TRUE(wrench->IsActive);
     EXPECT_FALSE(HydrantJumper::m_Hydrant) << "a second press does nothing";
     RunFor(1.8f);

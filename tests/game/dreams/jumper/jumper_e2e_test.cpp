@@ -14,9 +14,12 @@
 #include "engine/ui/text.h"
 #include "framework/audio/audio_controller.h"
 #include "framework/scenes/scene_loader.h"
+#include "engine/anim/animator.h"
+#include "game/dreams/jumper/hydrant_jumper.h"
 #include "game/dreams/jumper/jumper.h"
 #include "game/dreams/jumper/nail_jumper.h"
 #include "game/dreams/runner/character_runner.h"
+#include "game/frame/characters.h"
 #include "game/frame/mission_controller.h"
 #include "game/widgets/end_panels.h"
 #include "tests/support/input.h"
@@ -122,6 +125,60 @@ TEST_F(JumperDreamTest, PuddleAndSurpriseJumpersFromTheirBedroomsToThePanelAndBa
         TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
         EXPECT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5)) << dream;
     }
+}
+
+// The hydrant jumper from Dad's dream button: Dad in his hydrant look opens
+// each hydrant with the wrench that fits its screw and throws boomerangs in
+// between; the best is kept under the scene's name and the panel leads back.
+TEST_F(JumperDreamTest, HydrantJumperFromDadsDreamButtonWrenchesAndBoomerangsToThePanelAndBack) {
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    Zell::SceneLoader::SwitchToScene(Zell::Scenes::DadSleep);
+    ASSERT_TRUE(ReachScene("DadSleep", 5));
+    RunFor(3);
+    TapUi(Find("/Canvas/Dreams/Dream4/Button"));
+    ASSERT_TRUE(ReachScene("JumperHydrant", 5));
+    StepFrames(3);
+    auto* step = MissionController::Instance->m_Sequence.at(1).As<HydrantJumper>().Get();
+    ASSERT_TRUE(step && step->m_Runner);
+    EXPECT_EQ(step->m_Runner->GetSceneObject().Name(), "Dad");
+    EXPECT_FALSE(Find("/GrandPa").ActiveSelf());
+    auto* init = MissionController::Instance->m_Sequence.at(0).As<InitJumper>().Get();
+    ASSERT_TRUE(init && init->m_Speaker) << "Dad's intro was asked for";
+    auto dad = Find("/Dad/Root/Animator").GetComponent<engine::anim::Animator>();
+    ASSERT_TRUE(dad && dad->Controller());
+    EXPECT_EQ(dad->Controller().Get(), Find("/Dad").GetComponent<Characters::Dad>()->Skins.at(5).Get())
+        << "skin 5";
+    auto boomerang = Find("/BoomerangDad").GetComponent<Boomerang>();
+    ASSERT_TRUE(boomerang);
+
+    int presses = 0, flights = 0;
+    bool flying = false;
+    float t = 0, sinceThrow = 0;
+    while (!PanelShown() && t < 120) {
+        if (HydrantJumper::m_Hydrant) {
+            TapUi(Find("/Canvas/Wrenches/Button" + std::to_string(HydrantJumper::m_Hydrant->ID())));
+            ++presses;
+        } else if (sinceThrow > 1.5f) {
+            test::Input::Tap({900, 300});
+            sinceThrow = 0;
+        }
+        RunFor(0.1f);
+        t += 0.1f;
+        sinceThrow += 0.1f;
+        if (!boomerang->Ready && !flying) ++flights;
+        flying = !boomerang->Ready;
+    }
+    ASSERT_TRUE(PanelShown());
+    EXPECT_GT(presses, 5);
+    EXPECT_GT(flights, 3) << "taps off the buttons throw";
+    RunFor(4);
+    const int score = std::stoi(ResultPanel::Instance->m_CurrentScoreText->GetText());
+    EXPECT_GE(score, presses - 1) << "every fitting wrench opened its hydrant (the last may open after the end)";
+    EXPECT_EQ(engine::Store().GetInt("JumperHydrant", -1), score);
+    EXPECT_TRUE(store->Saved().count("JumperHydrant")) << "the new best is saved";
+    TapUi(ResultPanel::Instance->m_Button->GetSceneObject());
+    EXPECT_TRUE(ReachScene("DadSleep", 5));
 }
 
 }  // namespace
