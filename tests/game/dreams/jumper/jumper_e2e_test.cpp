@@ -181,4 +181,23 @@ TEST_F(JumperDreamTest, HydrantJumperFromDadsDreamButtonWrenchesAndBoomerangsToT
     EXPECT_TRUE(ReachScene("DadSleep", 5));
 }
 
+TEST_F(JumperDreamTest, HydrantJumperFromGranddadsBedroomPlaysGranddadInHisFirstSkin) {
+    OpenAfterBedroom(Zell::Scenes::GranddadSleep, Zell::Scenes::JumperHydrant);
+    StepFrames(3);
+    auto* step = MissionController::Instance->m_Sequence.at(1).As<HydrantJumper>().Get();
+    ASSERT_TRUE(step && step->m_Runner);
+    EXPECT_EQ(step->m_Runner->GetSceneObject().Name(), "GrandPa");
+    auto grandpa = Find("/GrandPa/Root/Animator").GetComponent<engine::anim::Animator>();
+    ASSERT_TRUE(grandpa);
+    EXPECT_EQ(grandpa->Controller().Get(), Find("/GrandPa").GetComponent<Characters::GrandPa>()->Skins.at(0).Get());
+    float t = 0;
+    while (step->CountPoints() < 2 && t < 40) {
+        if (HydrantJumper::m_Hydrant)
+            TapUi(Find("/Canvas/Wrenches/Button" + std::to_string(HydrantJumper::m_Hydrant->ID())));
+        RunFor(0.1f);
+        t += 0.1f;
+    }
+    EXPECT_GE(step->CountPoints(), 2) << "his wrenches open hydrants too";
+}
+
 }  // namespace
