@@ -101,6 +101,8 @@ TEST_P(ShowInternalTest, ResultFlagEventsAndTheCloseThatFollowsFromEitherThread)
     // The SDK's show was asked once; its close lands on the main thread.
     EXPECT_EQ(engine::ads::Record::Shows().size(), 1u);
     FakeAds::Close(c.type);
+    // A worker's close must have been handed over before frames are counted on the fake clock.
+    engine::Workers::JoinAll();
     ASSERT_TRUE(RunUntil([&] { return !Visible(); }, 1.0f)) << c.name;
     const std::string closed = c.type == AdType::Interstitial ? "interstitial closed" : "rewarded closed";
     EXPECT_THAT(events, ::testing::Contains(closed));

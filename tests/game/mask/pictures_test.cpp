@@ -76,17 +76,23 @@ TEST_F(PicturesTest, RecordIsOneMemberJsonUnderKeyJsonAndRoundTrips) {
 }
 
 TEST_F(PicturesTest, MissingOrMalformedValueLeavesTheRecord) {
+    // Only the record's own warnings: the fixture's start-up may still be logging from its loader thread.
+    auto recordWarnings = [this] {
+        int n = 0;
+        for (const auto& e : log().Entries())
+            if (e.type == engine::LogType::Warning && e.message.find("ScreenshotImage") != std::string::npos) ++n;
+        return n;
+    };
     ScreenshotImage record("kept");
-    log().Clear();  // start-up warnings of the fixture are not the record's
     record.JSONLoad("Never");
     EXPECT_EQ(record.Base64(), "kept");
-    EXPECT_EQ(log().Count(engine::LogType::Warning), 0);
+    EXPECT_EQ(recordWarnings(), 0);
     for (const char* bad : {"{\"m_Base64\":", "[1,2]", "{\"other\":\"x\"}", "{\"m_Base64\":5}"}) {
         engine::Store().SetString("BadJson", bad);
         log().Clear();
         record.JSONLoad("Bad");
         EXPECT_EQ(record.Base64(), "kept") << bad;
-        EXPECT_EQ(log().Count(engine::LogType::Warning), 1) << bad;
+        EXPECT_EQ(recordWarnings(), 1) << bad;
     }
 }
 
