@@ -93,10 +93,7 @@ void ButterflyRunner::Mission() {
     m_Voice = PlayIntroVoices({"ts_dz-125", "ts_dz-126", "ts_dz-127"}, [self] {
         if (!self) return;
         self->m_InGame = true;
-        if (!Timer::instance) return;
-        Timer::instance->StartTimer(self->m_MaxTimeForGame, 0).OnComplete([self] {
-            if (self && self->m_InGame) self->EndGame();
-        });
+        self->StartGameTimer();
     });
 }
 

@@ -106,15 +106,19 @@ bool CharacterRunner::ProbeGround() {
     return true;
 }
 
-void CharacterRunner::FixedUpdate() {
-    if (!m_InGame) return;
-    if (!m_RunnerRigidbody) return;
+void CharacterRunner::RunOrRecover() {
     if (!m_IsAddedForce) {
         m_RunnerRigidbody->SetVelocity({m_Speed, m_RunnerRigidbody->Velocity().y});
     } else if (m_RunnerRigidbody->Velocity().x >= -1) {
         m_IsAddedForce = false;
         SetMaterial(m_LowFriction);
     }
+}
+
+void CharacterRunner::FixedUpdate() {
+    if (!m_InGame) return;
+    if (!m_RunnerRigidbody) return;
+    RunOrRecover();
     const bool canJump = ProbeGround();
     engine::Ref<CharacterRunner> self(this);
     if (m_NeedJump && canJump && !m_IsAddedForce && !m_JumpTween.IsActive()) {

@@ -65,6 +65,9 @@ protected:
     void PlayFx(const std::string& name);
     // The probe; runs WasGrounded on a landing and returns whether a jump may start.
     bool ProbeGround();
+    // Runs at m_Speed, or ends a knock-back once it has slowed to -1 or more.
+    // Needs the body.
+    void RunOrRecover();
     void SetMaterial(const engine::Ref<engine::physics2d::Material>& material);
     void Impulse(engine::Vector2 impulse);
 

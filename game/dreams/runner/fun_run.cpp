@@ -50,10 +50,7 @@ void TibbyRunner::Mission() {
     if (m_Voice) m_Voice->Stop();
     engine::Ref<TibbyRunner> self(this);
     m_Voice = PlayIntroVoices({"ts_dz-142", "ts_dz-143", "ts_dz-127", "ts_dz-128"}, [self] {
-        if (!self || !Timer::instance) return;
-        Timer::instance->StartTimer(self->m_MaxTimeForGame, 0).OnComplete([self] {
-            if (self && self->m_InGame) self->EndGame();
-        });
+        if (self) self->StartGameTimer();
     });
 }
 

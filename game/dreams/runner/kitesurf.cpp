@@ -197,12 +197,7 @@ void CharacterKitesurfing::FixedUpdate() {
         WasGrounded();
     }
     if (!m_InGame || !m_RunnerRigidbody) return;
-    if (!m_IsAddedForce) {
-        m_RunnerRigidbody->SetVelocity({m_Speed, m_RunnerRigidbody->Velocity().y});
-    } else if (m_RunnerRigidbody->Velocity().x >= -1) {
-        m_IsAddedForce = false;
-        SetMaterial(m_LowFriction);
-    }
+    RunOrRecover();
     if (m_JumpPrep) {
         if (m_IsGrounded) return;
         m_JumpPrep = false;
@@ -229,45 +224,39 @@ void CharacterKitesurfing::CollisionWithObstacle() {
     m_JumpPrep = false;
     m_IsAddedForce = true;
     if (m_RunnerRigidbody) m_RunnerRigidbody->SetVelocity({m_RunnerRigidbody->Velocity().x, 0});
-    auto* dad = dynamic_cast<Characters::Dad*>(m_Character.Get());
-    if (dad) dad->Fall(true);
-    if (!m_Character || !m_Character->AnimationEventHandler) return;
-    engine::Ref<CharacterKitesurfing> self(this);
-    m_Character->AnimationEventHandler->AddEventOnceExecution("Fall", [self] {
-        if (!self) return;
-        self->StopVoiceHelp();
+    Fall(true, [](CharacterKitesurfing& self) {
+        self.StopVoiceHelp();
         auto request = Zell::Audio::AudioControllerBase::Play(std::vector<std::string>{"ts_dz-53", "ts_dz-54"});
         request.SetIntervals({0.5f, 0.5f});
         Zell::AudioHandlerExtensions::SetGroup(request, Zell::StreamGroup::VOICE);
-        self->m_VoiceHelp = request.Start();
-        self->SetMaterial(self->m_HightFriction);
+        self.m_VoiceHelp = request.Start();
+        self.SetMaterial(self.m_HightFriction);
     });
 }
 
 void CharacterKitesurfing::ContinueGame() {
-    auto* dad = dynamic_cast<Characters::Dad*>(m_Character.Get());
-    if (dad) dad->Fall(false);
-    if (!m_Character || !m_Character->AnimationEventHandler) return;
-    engine::Ref<CharacterKitesurfing> self(this);
-    m_Character->AnimationEventHandler->AddEventOnceExecution("GetUp", [self] {
-        if (!self) return;
-        self->StopVoiceHelp();
-        self->SetMaterial(self->m_LowFriction);
-        self->m_InGame = true;
+    Fall(false, [](CharacterKitesurfing& self) {
+        self.StopVoiceHelp();
+        self.SetMaterial(self.m_LowFriction);
+        self.m_InGame = true;
     });
 }
 
 void CharacterKitesurfing::GameOver() {
-    auto* dad = dynamic_cast<Characters::Dad*>(m_Character.Get());
-    if (dad) dad->Fall(false);
+    Fall(false, [](CharacterKitesurfing& self) {
+        self.m_InGame = false;
+        self.SetMaterial(self.m_LowFriction);
+        if (self.m_RunnerRigidbody)
+            self.m_RunnerRigidbody->SetVelocity({self.m_Speed, self.m_RunnerRigidbody->Velocity().y});
+    });
+}
+
+void CharacterKitesurfing::Fall(bool down, void (*then)(CharacterKitesurfing&)) {
+    if (auto* dad = DadOf(this)) dad->Fall(down);
     if (!m_Character || !m_Character->AnimationEventHandler) return;
     engine::Ref<CharacterKitesurfing> self(this);
-    m_Character->AnimationEventHandler->AddEventOnceExecution("GetUp", [self] {
-        if (!self) return;
-        self->m_InGame = false;
-        self->SetMaterial(self->m_LowFriction);
-        if (self->m_RunnerRigidbody)
-            self->m_RunnerRigidbody->SetVelocity({self->m_Speed, self->m_RunnerRigidbody->Velocity().y});
+    m_Character->AnimationEventHandler->AddEventOnceExecution(down ? "Fall" : "GetUp", [self, then] {
+        if (self) then(*self);
     });
 }
 

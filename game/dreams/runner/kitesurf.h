@@ -71,6 +71,9 @@ public:
 
 private:
     void StopVoiceHelp();
+    // Dad falls into the water (or gets up); `then` runs at the animation's
+    // "Fall" (or "GetUp") event.
+    void Fall(bool down, void (*then)(CharacterKitesurfing&));
 };
 
 // A clock on the water: 5 more seconds. It hides for 3 s after a pickup, then

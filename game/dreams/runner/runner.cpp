@@ -1,6 +1,5 @@
 #include "game/dreams/runner/runner.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/base/log.h"
@@ -8,19 +7,14 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
-#include "engine/data/instantiate.h"
-#include "engine/scene/scene.h"
-#include "engine/store/key_value_store.h"
 #include "framework/audio/playing_sound.h"
-#include "framework/core/next_frame_call.h"
-#include "framework/core/utils.h"
+#include "game/dreams/runner/best_score.h"
 #include "game/dreams/runner/character_runner.h"
 #include "game/dreams/runner/pattern_level.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/camera_repeat_background.h"
 #include "game/frame/character.h"
 #include "game/frame/event_aggregator.h"
-#include "game/widgets/end_panels.h"
 #include "game/widgets/timer.h"
 
 ENGINE_COMPONENT(Runner, "Runner");
@@ -40,16 +34,7 @@ void Runner::Fields(engine::FieldVisitor& v) {
 }
 
 void Runner::Awake() {
-    for (auto& pattern : m_Patterns) {
-        if (!pattern) continue;
-        for (int i = 0; i < m_CountPatternInPool; ++i) {
-            engine::Ref<PatternLevel> copy = engine::Instantiate(*pattern);
-            if (!copy) continue;
-            copy->GetSceneObject().SetActive(false);
-            m_PatternsPool.push_back(copy);
-        }
-    }
-    m_PatternsPool = Zell::Utils::Shuffle(m_PatternsPool, true);
+    Chain().Fill(m_CountPatternInPool);
 }
 
 void Runner::SubscribeRunner() {
@@ -82,52 +67,21 @@ void Runner::Update() {
     UpdatePatterns();
 }
 
+ChunkChain Runner::Chain() {
+    return {m_Patterns, m_CurrentPattern, m_LastPattern, m_PatternsPool};
+}
+
 void Runner::UpdatePatterns() {
-    if (!m_InGame || !m_Runner || !m_CurrentPattern) return;
-    const engine::Vector3 runner = m_Runner->GetTransform().Position();
-    if (engine::Vector3::Distance(runner, engine::Vector3(m_CurrentPattern->EndPatternPosition())) <= kPlaceDistance)
-        GenerateLevel();
-    if (!m_LastPattern.empty()) {
-        auto& oldest = m_LastPattern.front();
-        if (!oldest || engine::Vector3::Distance(runner, engine::Vector3(oldest->StartPatternPosition())) >=
-                           kRecycleDistance)
-            PatternToPool();
-    }
+    if (!m_InGame || !m_Runner) return;
+    Chain().Step(m_Runner->GetTransform().Position(), kChainRules);
 }
 
 bool Runner::GenerateLevel() {
-    if (!m_CurrentPattern) return false;
-    const int current = m_CurrentPattern->Index();
-    auto chosen = std::find_if(m_PatternsPool.begin(), m_PatternsPool.end(),
-                               [current](const engine::Ref<PatternLevel>& p) { return p && p->Index() != current; });
-    if (chosen == m_PatternsPool.end()) {
-        // A scene with one template can only repeat it; otherwise wait for a recycled chunk.
-        const bool oneIndex = !m_PatternsPool.empty() &&
-                              std::all_of(m_Patterns.begin(), m_Patterns.end(), [current](const auto& p) {
-                                  return !p || p->Index() == current;
-                              });
-        if (!oneIndex) return false;
-        chosen = m_PatternsPool.begin();
-        if (!*chosen) return false;
-    }
-    engine::Ref<PatternLevel> next = *chosen;
-    m_PatternsPool.erase(chosen);
-    next->SetPosition(m_CurrentPattern->EndPatternPosition());
-    next->GetSceneObject().SetActive(true);
-    m_LastPattern.push_back(m_CurrentPattern);
-    m_CurrentPattern = next;
-    m_PatternsPool = Zell::Utils::Shuffle(m_PatternsPool, true);
-    return true;
+    return Chain().Place(kChainRules.pick);
 }
 
 void Runner::PatternToPool() {
-    if (m_LastPattern.empty()) return;
-    engine::Ref<PatternLevel> oldest = m_LastPattern.front();
-    m_LastPattern.pop_front();
-    if (!oldest) return;
-    oldest->GetSceneObject().SetActive(false);
-    oldest->ResetPatter();
-    m_PatternsPool.push_back(oldest);
+    Chain().Recycle();
 }
 
 std::vector<engine::Ref<PatternLevel>> Runner::Patterns() const {
@@ -162,9 +116,14 @@ void Runner::Mission() {
     if (m_Health != -1) m_OnHealthUpdate.Invoke(m_Health);
     StartRunner(true);
     m_InGame = true;
+    if (Timer::instance) Timer::instance->Show();
+    StartGameTimer();
+}
+
+void Runner::StartGameTimer() {
     if (!Timer::instance) return;
     engine::Ref<Runner> self(this);
-    Timer::instance->Show().StartTimer(m_MaxTimeForGame, 0).OnComplete([self] {
+    Timer::instance->StartTimer(m_MaxTimeForGame, 0).OnComplete([self] {
         if (self && self->m_InGame) self->EndGame();
     });
 }
@@ -184,26 +143,8 @@ void Runner::CollisionObstacle(const EventsContainer::OnCollisionObstacle&) {
     if (m_Health == 0) EndGame();
 }
 
-int Runner::SaveBestScore(int score) {
-    auto& store = engine::Store();
-    const std::string key = engine::SceneManager::ActiveScene().Name();
-    const int best = store.GetInt(key, 0);
-    if (score > best) {
-        store.SetInt(key, score);
-        // Saved now: a kill before the next save would lose the record.
-        Zell::NextFrameCall::SavePrefs();
-    }
-    return best;
-}
-
 void Runner::ShowResult() {
-    const int best = SaveBestScore(m_CountPoints);
-    if (!ResultPanel::Instance) {
-        engine::Log::Error("Runner '" + Name() + "': the scene has no result panel for the score " +
-                           std::to_string(m_CountPoints));
-        return;
-    }
-    ResultPanel::ShowPanel(m_CountPoints, best);
+    ShowScoreResult("Runner '" + Name() + "'", m_CountPoints);
 }
 
 void Runner::EndGame() {

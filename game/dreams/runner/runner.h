@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/events/scene_event.h"
+#include "game/dreams/runner/chunk_chain.h"
 #include "game/frame/events_container.h"
 #include "game/frame/mission_base.h"
 
@@ -27,6 +28,7 @@ public:
 
     static constexpr float kPlaceDistance = 30;
     static constexpr float kRecycleDistance = 60;
+    static constexpr ChunkChain::Rules kChainRules{kPlaceDistance, kRecycleDistance, ChunkChain::Pick::NewIndex};
 
     void Mission() override;
     virtual void EndGame();
@@ -68,13 +70,15 @@ protected:
 
     // The chunk placement and recycling of one frame.
     void UpdatePatterns();
+    ChunkChain Chain();
     void StartBackdrops();
     void StopBackdrops();
     // Camera on the runner and the runner's StartGame; `flip` turns it right first.
     void StartRunner(bool flip);
-    // Reads the best under the active scene's name, stores a higher score
-    // (saved at once) and returns the best as it was.
-    int SaveBestScore(int score);
+    // The round's m_MaxTimeForGame on the shown game timer; its end calls
+    // EndGame unless the game is already over.
+    void StartGameTimer();
+    // The result panel with the score and the best before it; a higher score is kept.
     void ShowResult();
     void SubscribeRunner();
     void UnsubscribeRunner();

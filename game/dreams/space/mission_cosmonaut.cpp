@@ -8,25 +8,22 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
-#include "engine/data/instantiate.h"
 #include "engine/math/random.h"
 #include "engine/physics2d/collider.h"
 #include "engine/render/camera.h"
 #include "engine/routine/routine.h"
-#include "engine/scene/scene.h"
-#include "engine/store/key_value_store.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/tween/tween.h"
 #include "framework/audio/playing_sound.h"
-#include "framework/core/next_frame_call.h"
 #include "framework/core/utils.h"
+#include "game/dreams/runner/best_score.h"
 #include "game/dreams/runner/fun_run.h"
 #include "game/dreams/runner/pattern_level.h"
+#include "game/dreams/runner/pool_copies.h"
 #include "game/dreams/space/space_items.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/camera_repeat_background.h"
 #include "game/frame/event_aggregator.h"
-#include "game/widgets/end_panels.h"
 #include "game/widgets/timer.h"
 
 ENGINE_COMPONENT(MissionCosmonaut, "MissionCosmonaut");
@@ -71,25 +68,8 @@ void MissionCosmonaut::Awake() {
     } else {
         engine::Log::Error("MissionCosmonaut '" + Name() + "' has no rocket");
     }
-    for (auto& planet : m_PlanetsPrefab) {
-        if (!planet) continue;
-        for (int i = 0; i < m_CountPlanetInPool; ++i) {
-            engine::Ref<Planet> copy = engine::Instantiate(*planet);
-            if (!copy) continue;
-            copy->GetSceneObject().SetActive(false);
-            m_PoolPlanet.push_back(copy);
-        }
-    }
-    for (auto& pattern : m_Patterns) {
-        if (!pattern) continue;
-        for (int i = 0; i < m_CountPatternInPool; ++i) {
-            engine::Ref<PatternLevel> copy = engine::Instantiate(*pattern);
-            if (!copy) continue;
-            copy->GetSceneObject().SetActive(false);
-            m_PatternsPool.push_back(copy);
-        }
-    }
-    m_PatternsPool = Zell::Utils::Shuffle(m_PatternsPool, true);
+    AddInactiveCopies(m_PlanetsPrefab, m_CountPlanetInPool, m_PoolPlanet);
+    Chain().Fill(m_CountPatternInPool);
 }
 
 void MissionCosmonaut::OnEnable() {
@@ -131,44 +111,25 @@ void MissionCosmonaut::Mission() {
     });
 }
 
+ChunkChain MissionCosmonaut::Chain() {
+    return {m_Patterns, m_CurrentPattern, m_LastPattern, m_PatternsPool};
+}
+
 void MissionCosmonaut::Update() {
-    if (!m_InGame || !m_Rocket || !m_CurrentPattern) return;
-    const engine::Vector3 rocket = m_Rocket->GetTransform().Position();
-    if (engine::Vector3::Distance(rocket, engine::Vector3(m_CurrentPattern->EndPatternPosition())) <= kPlaceDistance)
-        GenerateLevel();
-    if (!m_LastPattern.empty()) {
-        auto& oldest = m_LastPattern.front();
-        if (!oldest ||
-            engine::Vector3::Distance(rocket, engine::Vector3(oldest->StartPatternPosition())) >= kRecycleDistance)
-            PatternToPool();
-    }
+    if (!m_InGame || !m_Rocket) return;
+    Chain().Step(m_Rocket->GetTransform().Position(), kChainRules);
 }
 
 bool MissionCosmonaut::GenerateLevel() {
-    // Short chunks can empty the pool before a passed one comes back.
-    if (!m_CurrentPattern || m_PatternsPool.empty() || !m_PatternsPool.front()) return false;
-    engine::Ref<PatternLevel> next = m_PatternsPool.front();
-    m_PatternsPool.erase(m_PatternsPool.begin());
-    next->SetPosition(m_CurrentPattern->EndPatternPosition());
-    next->GetSceneObject().SetActive(true);
-    m_LastPattern.push_back(m_CurrentPattern);
-    m_CurrentPattern = next;
-    m_PatternsPool = Zell::Utils::Shuffle(m_PatternsPool, true);
-    return true;
+    return Chain().Place(kChainRules.pick);
 }
 
 void MissionCosmonaut::PatternToPool() {
-    if (m_LastPattern.empty()) return;
-    engine::Ref<PatternLevel> oldest = m_LastPattern.front();
-    m_LastPattern.pop_front();
-    if (!oldest) return;
-    oldest->GetSceneObject().SetActive(false);
-    oldest->ResetPatter();
-    m_PatternsPool.push_back(oldest);
+    Chain().Recycle();
 }
 
 bool MissionCosmonaut::SpawnPlanet() {
-    m_PoolPlanet = Zell::Utils::Shuffle(m_PoolPlanet, true);
+    Zell::Utils::ShuffleThis(m_PoolPlanet);
     if (m_PoolPlanet.empty()) return false;
     engine::Ref<Planet> planet = m_PoolPlanet.front();
     m_PoolPlanet.erase(m_PoolPlanet.begin());
@@ -235,18 +196,6 @@ void MissionCosmonaut::EndGame() {
     StopCoroutine(m_PlanetGenerator);
     if (m_CameraRepeatBackground) m_CameraRepeatBackground->StopMove();
     if (Timer::instance) Timer::instance->StopTimer();
-    auto& store = engine::Store();
-    const std::string key = engine::SceneManager::ActiveScene().Name();
-    const int best = store.GetInt(key, 0);
-    if (ResultPanel::Instance)
-        ResultPanel::ShowPanel(m_CountCollectedCrystal, best);
-    else
-        engine::Log::Error("MissionCosmonaut '" + Name() + "': the scene has no result panel for the score " +
-                           std::to_string(m_CountCollectedCrystal));
-    if (m_CountCollectedCrystal > best) {
-        store.SetInt(key, m_CountCollectedCrystal);
-        // Saved now: a kill before the next save would lose the record.
-        Zell::NextFrameCall::SavePrefs();
-    }
+    ShowScoreResult("MissionCosmonaut '" + Name() + "'", m_CountCollectedCrystal);
     if (Timer::instance) Timer::instance->Hide();
 }

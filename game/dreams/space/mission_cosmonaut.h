@@ -12,6 +12,7 @@
 
 #include "engine/events/scene_event.h"
 #include "engine/routine/routine_handle.h"
+#include "game/dreams/runner/chunk_chain.h"
 #include "game/frame/events_container.h"
 #include "game/frame/mission_base.h"
 
@@ -31,6 +32,7 @@ public:
 
     static constexpr float kPlaceDistance = 30;
     static constexpr float kRecycleDistance = 40;
+    static constexpr ChunkChain::Rules kChainRules{kPlaceDistance, kRecycleDistance, ChunkChain::Pick::First};
 
     void Mission() override;
     // True when a chunk was placed.
@@ -81,4 +83,7 @@ protected:
     void Update() override;
     // Drops the voice line: its completion callback holds the step.
     void OnDestroy() override;
+
+private:
+    ChunkChain Chain();
 };
