@@ -149,10 +149,7 @@ void Jumper::OnDisable() {
 void Jumper::StartTimerAfterVoice() {
     engine::Ref<Jumper> self(this);
     auto start = [self] {
-        if (!self || !Timer::instance) return;
-        Timer::instance->StartTimer(self->m_MaxTimeForGame, 0).OnComplete([self] {
-            if (self && self->m_InGame) self->EndGame();
-        });
+        if (self) self->StartGameTimer();
     };
     if (m_Voice && m_Voice->IsLive())
         m_Voice->OnComplete(start);
