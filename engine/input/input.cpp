@@ -213,7 +213,21 @@ void Input::ApplyFrame() {
     {
         std::lock_guard<std::mutex> lock(QueueMutex());
         auto& q = Queue();
+        // A quick click or tap can press and release between two frames: the release then
+        // waits for the next frame, so every press is seen held for a frame.
+        bool pressedMouse[3] = {};
+        static std::vector<int> beganFingers;
+        beganFingers.clear();
         while (!q.empty()) {
+            const RawEvent& f = q.front();
+            if (f.kind == RawEvent::Kind::MouseButton && f.code >= 0 && f.code <= 2) {
+                if (!f.down && pressedMouse[f.code]) break;
+                if (f.down) pressedMouse[f.code] = true;
+            } else if (f.kind == RawEvent::Kind::Touch) {
+                const bool began = std::find(beganFingers.begin(), beganFingers.end(), f.code) != beganFingers.end();
+                if (Finished(f.phase) && began) break;
+                if (f.phase == TouchPhase::Began) beganFingers.push_back(f.code);
+            }
             RawEvent e = std::move(q.front());
             q.pop_front();
             if (e.kind == RawEvent::Kind::EndFrame) break;

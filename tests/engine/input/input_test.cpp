@@ -67,6 +67,31 @@ TEST_F(InputTest, MouseAndTouchEmulateEachOther) {
              test::Input::Touch(0, TouchPhase::Ended, {6, 5});
          },
          {"Began down held", "Moved held", "Ended up", "-"}},
+        // Pressed and released between two frames, as a quick click or a touchpad tap is.
+        {"a click within one frame",
+         false,
+         [] {
+             engine::PlatformInput::MouseButton(0, true, {10, 10});
+             engine::PlatformInput::MouseButton(0, false, {10, 10});
+             engine::PlatformInput::EndFrame();
+         },
+         {"- down held", "- up", "-"}},
+        {"a click within one frame, emulated as a touch",
+         true,
+         [] {
+             engine::PlatformInput::MouseButton(0, true, {10, 10});
+             engine::PlatformInput::MouseButton(0, false, {10, 10});
+             engine::PlatformInput::EndFrame();
+         },
+         {"Began down held", "Ended up", "-"}},
+        {"a tap within one frame",
+         true,
+         [] {
+             engine::PlatformInput::TouchEvent(0, TouchPhase::Began, {5, 5});
+             engine::PlatformInput::TouchEvent(0, TouchPhase::Ended, {5, 5});
+             engine::PlatformInput::EndFrame();
+         },
+         {"Began down held", "Ended up", "-"}},
     };
     for (auto& c : cases) {
         Input::SetTouchFromMouse(c.touchFromMouse);
