@@ -9,6 +9,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/base/static_reset.h"
 #include "engine/math/random.h"
+#include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/audio/audio_group.h"
@@ -108,6 +109,9 @@ void AudioControllerBase::Initialize() {
     SceneLoaderBase::AddOnScreenObscured(engine::Action<>(&AudioControllerBase::OnScreenObscured));
     SceneLoaderBase::AddOnLoadProgressChange(
         engine::Action<float>(&AudioControllerBase::OnLoadProgressChange));
+    const engine::Action<engine::Scene, engine::LoadMode> loaded(&AudioControllerBase::OnSceneLoaded);
+    engine::SceneManager::SceneLoaded().Remove(loaded);
+    engine::SceneManager::SceneLoaded().Add(loaded);
 }
 
 void AudioControllerBase::OnScreenObscured() {
@@ -117,6 +121,13 @@ void AudioControllerBase::OnScreenObscured() {
 
 void AudioControllerBase::OnLoadProgressChange(float progress) {
     S().valid_play = progress > 0.5f;
+}
+
+// The engine reads and activates a scene at one frame boundary, and a transition
+// reports that progress only a step after the new scene's first Start: without
+// this, the sounds a scene begins with would be refused.
+void AudioControllerBase::OnSceneLoaded(engine::Scene, engine::LoadMode mode) {
+    if (mode == engine::LoadMode::Single) S().valid_play = true;
 }
 
 bool AudioControllerBase::IsValidPlay() {

@@ -9,6 +9,7 @@
 
 #include "engine/audio/clip.h"
 #include "engine/core/object.h"
+#include "engine/scene/scene.h"
 #include "framework/audio/audio_handler.h"
 #include "framework/audio/playing_sound.h"
 #include "framework/audio/stream_group.h"
@@ -98,6 +99,8 @@ private:
     static void Initialize();
     static void OnScreenObscured();
     static void OnLoadProgressChange(float progress);
+    // A scene that replaced the others is loaded: past half, so its sounds may start.
+    static void OnSceneLoaded(engine::Scene scene, engine::LoadMode mode);
     static ClipRef Resolve(const std::string& name);
 };
 

@@ -16,6 +16,7 @@
 #include "framework/localization/languages.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/framework/audio_service/audio_service_fixture.h"
+#include "tests/support/hook_recorder.h"
 
 namespace {
 
@@ -323,6 +324,34 @@ TEST_F(TransitionTest, GateClosedFromDarkUntilLoadPassesHalf) {
     ASSERT_TRUE(halfVoice);
     EXPECT_FALSE(IsFinished(halfVoice));
     EXPECT_TRUE(AudioControllerBase::IsValidPlay());
+}
+
+// The lines a scene starts with play although the transition still runs (the
+// engine activates the scene before the transition reports its progress).
+TEST_F(TransitionTest, VoicesOfTheNewScenesStartPlay) {
+    StartInNext();
+    AudioControllerBase::GetVolume();
+    Watch();
+    Zell::Audio::PlayingSoundPtr line, queue;
+    bool startedWhileLoading = false;
+    engine::SceneRegistry::Register("Other", [&](engine::Scene&) {
+        test::HookRecorder::Make("Speaker", test::NewHookLog(), [&](test::HookRecorder& r) {
+            r.RecordFrameHooks(false).On("Start", [&](test::HookRecorder&) {
+                startedWhileLoading = SceneLoaderBase::IsLoadingLevel();
+                line = AudioControllerBase::PlayVoice("Hello");
+                queue = AudioControllerBase::Play({"Short", "||0.5", "Hello"}).Start();
+            });
+        });
+    });
+    SwitchAndFinish();
+    ASSERT_TRUE(line && queue);
+    EXPECT_TRUE(startedWhileLoading);
+    EXPECT_FALSE(IsFinished(line));
+    EXPECT_FALSE(IsFinished(queue));
+    EXPECT_TRUE(AudioControllerBase::IsSoundPlaying("hello"));
+    // The dark moment of this transition still refused its sound.
+    EXPECT_TRUE(IsFinished(darkVoice));
+    for (auto [p, open] : progress) EXPECT_EQ(open, p > 0.5f) << "progress " << p;
 }
 
 TEST_F(TransitionTest, WithoutReleaseOnChangeSceneEffectsKeepPlaying) {
