@@ -13,6 +13,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "framework/audio/audio_controller.h"
+#include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
 #include "engine/anim/animator.h"
 #include "game/dreams/jumper/hydrant_jumper.h"
@@ -145,6 +146,7 @@ TEST_F(JumperDreamTest, HydrantJumperFromDadsDreamButtonWrenchesAndBoomerangsToT
     EXPECT_FALSE(Find("/GrandPa").ActiveSelf());
     auto* init = MissionController::Instance->m_Sequence.at(0).As<InitJumper>().Get();
     ASSERT_TRUE(init && init->m_Speaker) << "Dad's intro was asked for";
+    EXPECT_TRUE(Zell::Audio::AudioControllerBase::IsSoundPlaying("ts_dz-206", true)) << "and is heard";
     auto dad = Find("/Dad/Root/Animator").GetComponent<engine::anim::Animator>();
     ASSERT_TRUE(dad && dad->Controller());
     EXPECT_EQ(dad->Controller().Get(), Find("/Dad").GetComponent<Characters::Dad>()->Skins.at(5).Get())
