@@ -21,6 +21,7 @@
 #include "framework/audio/audio_handler.h"
 #include "framework/audio/playing_sound.h"
 #include "game/dreams/runner/character_runner.h"
+#include "game/dreams/runner/pool_copies.h"
 #include "game/frame/animation_events.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/character.h"
@@ -370,15 +371,7 @@ void WrenchController::Fields(engine::FieldVisitor& v) {
 }
 
 void WrenchController::CreatePool() {
-    for (auto& prefab : m_WrenchesPrefabs) {
-        if (!prefab) continue;
-        for (int i = 0; i < m_NumberOfPrefab; ++i) {
-            engine::Ref<Wrench> copy = engine::Instantiate(*prefab);
-            if (!copy) continue;
-            copy->GetSceneObject().SetActive(false);
-            m_WrenchesPool.push_back(copy);
-        }
-    }
+    AddInactiveCopies(m_WrenchesPrefabs, m_NumberOfPrefab, m_WrenchesPool);
 }
 
 void WrenchController::Activate(int id, engine::Ref<Hydrant> hydrant, engine::Vector2 spawnPosition) {

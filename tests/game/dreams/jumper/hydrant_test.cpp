@@ -2,6 +2,9 @@
 // presses and scoring at every report.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "engine/core/scene_object.h"
 #include "engine/render/sprite_renderer.h"
 #include "framework/audio/audio_controller_base.h"
@@ -31,6 +34,15 @@ protected:
         auto o = engine::SceneObject::Create("P");
         o->GetTransform().SetPosition(at);
         return o->GetTransform();
+    }
+    // A flight from the origin to (10, 0), out above and back below.
+    std::tuple<engine::Transform&, engine::Transform&, engine::Transform&, engine::Transform&> Curve() {
+        return {Point({0, 0, 0}), Point({10, 0, 0}), Point({5, 5, 0}), Point({5, -5, 0})};
+    }
+    std::pair<engine::Ref<engine::SceneObject>, engine::Ref<Boomerang>> HiddenBoomerang() {
+        auto o = engine::SceneObject::Create("Boomerang");
+        o->SetActive(false);
+        return {o, o->AddComponent<Boomerang>()};
     }
     void TearDown() override {
         HydrantJumper::m_Hydrant = {};
@@ -190,13 +202,8 @@ TEST_F(HydrantTest, TheOutlinePulsesWhileCurrentAndGoesClearWhenLeft) {
 }
 
 TEST_F(HydrantTest, ABoomerangFliesOutAndBackAndScoresOnlyNearTheFarEnd) {
-    auto& start = Point({0, 0, 0});
-    auto& target = Point({10, 0, 0});
-    auto& toTarget = Point({5, 5, 0});
-    auto& toStart = Point({5, -5, 0});
-    auto boomerangObject = engine::SceneObject::Create("Boomerang");
-    boomerangObject->SetActive(false);
-    auto boomerang = boomerangObject->AddComponent<Boomerang>();
+    auto [start, target, toTarget, toStart] = Curve();
+    auto [boomerangObject, boomerang] = HiddenBoomerang();
     boomerang->Throw(start, target, toTarget, toStart, 1);
     EXPECT_FALSE(boomerang->Ready);
     EXPECT_TRUE(boomerangObject->ActiveSelf());
@@ -229,13 +236,8 @@ TEST_F(HydrantTest, ABoomerangFliesOutAndBackAndScoresOnlyNearTheFarEnd) {
 }
 
 TEST_F(HydrantTest, ATapAsksForAThrowOnlyWhileABoomerangIsFreeForIt) {
-    auto& start = Point({0, 0, 0});
-    auto& target = Point({10, 0, 0});
-    auto& toTarget = Point({5, 5, 0});
-    auto& toStart = Point({5, -5, 0});
-    auto boomerangObject = engine::SceneObject::Create("Boomerang");
-    boomerangObject->SetActive(false);
-    auto boomerang = boomerangObject->AddComponent<Boomerang>();
+    auto [start, target, toTarget, toStart] = Curve();
+    auto [boomerangObject, boomerang] = HiddenBoomerang();
     auto lineObject = engine::SceneObject::Create("Line");
     auto handlerObject = engine::SceneObject::Create("Handler");
     handlerObject->SetActive(false);
