@@ -14,6 +14,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics2d/body.h"
 #include "engine/physics2d/collider.h"
+#include "bench/shipped_sounds.h"
 #include "engine/runtime/runtime.h"
 #include "game/dreams/runner/character_runner.h"
 #include "game/dreams/runner/fun_run.h"
@@ -62,6 +63,7 @@ struct FunRun {
         engine::RuntimeOptions options;
         options.buildList = std::vector<std::string>{};
         runtime = std::make_unique<engine::Runtime>(options);
+        UseShippedSounds();
         auto o = engine::SceneObject::Create("Tibby");
         o->GetTransform().SetPosition({-6, -1.7f, 0});
         auto body = o->AddComponent<engine::physics2d::Body>();

@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics2d/body.h"
 #include "engine/physics2d/collider.h"
+#include "bench/shipped_sounds.h"
 #include "engine/runtime/runtime.h"
 #include "game/dreams/runner/pattern_level.h"
 #include "game/dreams/space/mission_cosmonaut.h"
@@ -59,6 +60,7 @@ struct Flight {
         engine::RuntimeOptions options;
         options.buildList = std::vector<std::string>{};
         runtime = std::make_unique<engine::Runtime>(options);
+        UseShippedSounds();
         auto o = engine::SceneObject::Create("Rocket");
         auto body = o->AddComponent<engine::physics2d::Body>();
         body->SetGravityScale(0);
