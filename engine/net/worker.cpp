@@ -22,9 +22,6 @@ constexpr long kMaxRedirects = 10;
 // Time-outs are checked at this pace while transfers run.
 constexpr int kPollMs = 20;
 constexpr int kIdlePollMs = 1000;
-// A body sink takes pieces of up to this size: TLS hands the body over in
-// 16 KiB records, and one sink write per record costs a system call each.
-constexpr std::size_t kSinkPiece = 256 * 1024;
 
 bool StartsWithIgnoreCase(const std::string& text, const char* prefix) {
     for (std::size_t i = 0; prefix[i]; ++i)
@@ -120,21 +117,7 @@ struct EasyContext {
     std::shared_ptr<Transfer> shared;
     SystemTrust* trust;
     char errorBuffer[CURL_ERROR_SIZE];
-    // Body bytes received for the sink and not yet handed to it.
-    std::vector<std::uint8_t> pending;
-    bool sinkFailed = false;
 };
-
-// Hands the held body bytes to the sink; false when it refuses them.
-bool FlushBody(EasyContext& ctx) {
-    if (ctx.pending.empty() || ctx.sinkFailed) return !ctx.sinkFailed;
-    Transfer& t = *ctx.transfer;
-    ctx.sinkFailed = !t.bodySink(ctx.pending.data(), ctx.pending.size());
-    if (!ctx.sinkFailed) t.received.fetch_add(static_cast<std::int64_t>(ctx.pending.size()));
-    ctx.pending.clear();
-    PostProgress(ctx.shared);
-    return !ctx.sinkFailed;
-}
 
 // Adds the transfer's extra certificates to the trust store of a new connection
 // (and, where curl was told not to load them, the system's).
@@ -161,32 +144,21 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto* ctx = static_cast<EasyContext*>(user);
     Transfer& t = *ctx->transfer;
     std::size_t n = size * count;
-    if (t.cancelled.load() || ctx->sinkFailed) return 0;
-    const auto already = static_cast<std::size_t>(t.received.load()) + ctx->pending.size();
+    if (t.cancelled.load()) return 0;
+    const auto already = static_cast<std::size_t>(t.received.load());
     if (n > t.maxBytes - std::min(already, t.maxBytes)) {
         t.tooLarge = true;
         return 0;  // curl ends the transfer with a write error
     }
-    t.lastByte = std::chrono::steady_clock::now();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     if (t.bodySink) {
-        // Held bytes reach the sink when the piece is full and after each pass over the connections.
-        if (ctx->pending.size() + n > kSinkPiece && !FlushBody(*ctx)) return 0;
-        if (n >= kSinkPiece) {
-            if (!t.bodySink(bytes, n)) {
-                ctx->sinkFailed = true;
-                return 0;
-            }
-            t.received.fetch_add(static_cast<std::int64_t>(n));
-            PostProgress(ctx->shared);
-            return n;
-        }
-        if (ctx->pending.capacity() == 0) ctx->pending.reserve(kSinkPiece);
-        ctx->pending.insert(ctx->pending.end(), bytes, bytes + n);
-        return n;
+        if (!t.bodySink(reinterpret_cast<const std::uint8_t*>(data), n)) return 0;
+        t.received.fetch_add(static_cast<std::int64_t>(n));
+    } else {
+        t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data),
+                      reinterpret_cast<std::uint8_t*>(data) + n);
+        t.received.store(static_cast<std::int64_t>(t.body.size()));
     }
-    t.body.insert(t.body.end(), bytes, bytes + n);
-    t.received.store(static_cast<std::int64_t>(t.body.size()));
+    t.lastByte = std::chrono::steady_clock::now();
     PostProgress(ctx->shared);
     return n;
 }
@@ -316,14 +288,6 @@ private:
                 Finish(multi, it->second, msg->data.result);
                 active.erase(it);
             }
-            for (auto it = active.begin(); it != active.end();) {
-                if (FlushBody(*it->second.context)) {
-                    ++it;
-                    continue;
-                }
-                Finish(multi, it->second, CURLE_WRITE_ERROR);
-                it = active.erase(it);
-            }
 
             auto now = std::chrono::steady_clock::now();
             for (auto it = active.begin(); it != active.end();) {
@@ -399,8 +363,6 @@ private:
     void Finish(CURLM* multi, Active& entry, CURLcode rc) {
         auto t = entry.transfer;
         CURL* easy = static_cast<CURL*>(t->easy);
-        // Held bytes reach the sink however the transfer ended, as they would have unheld.
-        if (!t->cancelled.load() && !FlushBody(*entry.context) && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->code);
         if (t->timedOut) {
             t->error = "Request timeout";
