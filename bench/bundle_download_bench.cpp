@@ -1,19 +1,31 @@
-// A 20 MB bundle from the loopback HTTPS server: the download streamed to the
+// A 20 MB bundle from a loopback HTTPS server: the download streamed to the
 // cache's part file, the size check against Content-Length, the rename into
-// place and the opening of the stored bundle. Reports MB/s and the peak
-// resident memory the download adds over the process before it.
+// place and the opening of the stored bundle, all through the real client over
+// real TLS. Reports MB/s, the peak resident memory the download adds over the
+// process before it (the client's: the server's answer is ready before the
+// start mark) and the memory the server holds for its answer.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/bundles/bundle_request.h"
@@ -21,7 +33,6 @@
 #include "engine/net/net.h"
 #include "engine/runtime/runtime.h"
 #include "tests/support/bundle_maker.h"
-#include "tests/support/http_server.h"
 
 namespace {
 
@@ -41,6 +52,137 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Answers every connection on 127.0.0.1 with one HTTPS response held in memory
+// from the start, written in large pieces. The tests' server copies its routed
+// body twice per request, which the client would otherwise be charged for.
+class PreloadedHttpsServer {
+public:
+    explicit PreloadedHttpsServer(const std::vector<std::uint8_t>& body) {
+        m_Answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\nConnection: close\r\n\r\n";
+        m_Answer.append(body.begin(), body.end());
+        m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (m_Listen < 0 || ::pipe(m_Wake) != 0 ||
+            ::bind(m_Listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+            ::listen(m_Listen, 8) != 0 ||
+            ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("bench server: cannot listen on 127.0.0.1");
+        m_Port = ntohs(addr.sin_port);
+        MakeTlsContext();
+        m_Thread = std::thread([this] { Loop(); });
+    }
+    ~PreloadedHttpsServer() {
+        char byte = 1;
+        [[maybe_unused]] auto w = ::write(m_Wake[1], &byte, 1);
+        if (m_Thread.joinable()) m_Thread.join();
+        ::close(m_Listen);
+        ::close(m_Wake[0]);
+        ::close(m_Wake[1]);
+        SSL_CTX_free(m_Tls);
+        if (!m_CaFile.empty()) std::remove(m_CaFile.c_str());
+    }
+    PreloadedHttpsServer(const PreloadedHttpsServer&) = delete;
+    PreloadedHttpsServer& operator=(const PreloadedHttpsServer&) = delete;
+
+    std::string Url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+    const std::string& CaFile() const { return m_CaFile; }
+
+private:
+    // A P-256 key and a one-day certificate for 127.0.0.1 that signs itself.
+    void MakeTlsContext() {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = X509_new();
+        bool ok = key && cert;
+        if (ok) {
+            X509_set_version(cert, 2);
+            ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+            X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+            X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+            X509_set_pubkey(cert, key);
+            X509_NAME* name = X509_get_subject_name(cert);
+            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                       reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+            X509_set_issuer_name(cert, name);
+            X509V3_CTX v3;
+            X509V3_set_ctx_nodb(&v3);
+            X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+            for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                      {NID_basic_constraints, "critical,CA:TRUE"}}) {
+                X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+                ok = ok && ext && X509_add_ext(cert, ext, -1) == 1;
+                X509_EXTENSION_free(ext);
+            }
+            ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+        }
+        m_Tls = ok ? SSL_CTX_new(TLS_server_method()) : nullptr;
+        ok = m_Tls && SSL_CTX_use_certificate(m_Tls, cert) == 1 && SSL_CTX_use_PrivateKey(m_Tls, key) == 1;
+        if (ok) {
+            m_CaFile =
+                (std::filesystem::temp_directory_path() /
+                 ("bundle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
+                    .string();
+            FILE* f = std::fopen(m_CaFile.c_str(), "w");
+            ok = f && PEM_write_X509(f, cert) == 1;
+            if (f) std::fclose(f);
+        }
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        if (!ok) throw std::runtime_error("bench server: cannot make a TLS certificate");
+    }
+
+    void Loop() {
+        for (;;) {
+            pollfd fds[2] = {{m_Listen, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents) return;
+            int fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            Serve(fd);
+            ::close(fd);
+        }
+    }
+
+    // One request at a time is all the benchmark makes.
+    void Serve(int fd) {
+        SSL* tls = SSL_new(m_Tls);
+        if (tls && SSL_set_fd(tls, fd) == 1 && SSL_accept(tls) == 1) {
+            std::string head;
+            char buf[4096];
+            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+                int n = SSL_read(tls, buf, sizeof(buf));
+                if (n <= 0) break;
+                head.append(buf, static_cast<std::size_t>(n));
+            }
+            const char* data = m_Answer.data();
+            std::size_t left = head.find("\r\n\r\n") == std::string::npos ? 0 : m_Answer.size();
+            while (left > 0) {
+                int n = SSL_write(tls, data, static_cast<int>(std::min<std::size_t>(left, 4u << 20)));
+                if (n <= 0) break;
+                data += n;
+                left -= static_cast<std::size_t>(n);
+            }
+            SSL_shutdown(tls);
+        }
+        SSL_free(tls);
+        ERR_clear_error();
+        ::shutdown(fd, SHUT_RDWR);
+    }
+
+    std::string m_Answer;
+    int m_Listen = -1;
+    int m_Wake[2] = {-1, -1};
+    int m_Port = 0;
+    SSL_CTX* m_Tls = nullptr;
+    std::string m_CaFile;
+    std::thread m_Thread;
+};
+
 void BM_BundleDownload(benchmark::State& state) {
     std::signal(SIGPIPE, SIG_IGN);
     namespace fs = std::filesystem;
@@ -57,8 +199,9 @@ void BM_BundleDownload(benchmark::State& state) {
     blob.clear();
     blob.shrink_to_fit();
 
-    test::HttpServer server(test::HttpServer::Scheme::Https);
-    server.Route("/big.bundle", 200, std::string(archive.begin(), archive.end()));
+    const long beforeServer = StatusKb("VmRSS");
+    PreloadedHttpsServer server(archive);
+    const long serverKb = StatusKb("VmRSS") - beforeServer;
 
     engine::RuntimeOptions options;
     options.buildList = std::vector<std::string>{};
@@ -93,6 +236,7 @@ void BM_BundleDownload(benchmark::State& state) {
     if (failed) state.SkipWithError("download did not give the stored bundle");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(archive.size()));
     state.counters["peak_MB_over_start"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["server_MB"] = static_cast<double>(serverKb) / 1024.0;
     state.SetLabel(std::to_string(archive.size() / (1024 * 1024)) + " MB bundle");
     runtime.reset();
     fs::remove_all(folder);

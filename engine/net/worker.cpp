@@ -39,18 +39,97 @@ void PostProgress(const std::shared_ptr<Transfer>& t) {
     });
 }
 
+// The system's trusted certificates as curl would load them, parsed once and
+// copied into each new connection's own store: reading the bundle costs tens
+// of milliseconds, longer than the rest of a handshake. Worker thread only.
+class SystemTrust {
+public:
+    ~SystemTrust() { Clear(); }
+
+    // The paths curl was built with; set before AddTo.
+    void SetPaths(std::string file, std::string dir) {
+        if (file == m_File && dir == m_Dir) return;
+        Clear();
+        m_File = std::move(file);
+        m_Dir = std::move(dir);
+    }
+
+    // False when the system file cannot be read, as curl's own loading would fail.
+    bool AddTo(X509_STORE* store) {
+        if (!Load()) return false;
+        STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(m_Parsed);
+        for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+            X509_OBJECT* object = sk_X509_OBJECT_value(objects, i);
+            if (X509* cert = X509_OBJECT_get0_X509(object)) X509_STORE_add_cert(store, cert);
+            if (X509_CRL* crl = X509_OBJECT_get0_X509_CRL(object)) X509_STORE_add_crl(store, crl);
+        }
+        // The folder is looked up by hash only when a chain needs it, so it stays live.
+        if (!m_Dir.empty()) X509_STORE_load_locations(store, nullptr, m_Dir.c_str());
+        // curl's defaults for a store it fills itself.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        ERR_clear_error();
+        return true;
+    }
+
+    void Clear() {
+        X509_STORE_free(m_Parsed);
+        m_Parsed = nullptr;
+    }
+
+private:
+    // Read again after a day, as curl's own cache would be.
+    static constexpr auto kKeep = std::chrono::hours(24);
+
+    bool Load() {
+        auto now = std::chrono::steady_clock::now();
+        if (m_Parsed && now - m_LoadedAt < kKeep) return true;
+        Clear();
+        X509_STORE* parsed = X509_STORE_new();
+        if (!parsed) return false;
+        if (!m_File.empty() && X509_STORE_load_locations(parsed, m_File.c_str(), nullptr) != 1) {
+            X509_STORE_free(parsed);
+            ERR_clear_error();
+            return false;  // tried again with the next connection
+        }
+        m_Parsed = parsed;
+        m_LoadedAt = now;
+        return true;
+    }
+
+    std::string m_File;
+    std::string m_Dir;
+    X509_STORE* m_Parsed = nullptr;
+    std::chrono::steady_clock::time_point m_LoadedAt{};
+};
+
+#if LIBCURL_VERSION_NUM >= 0x075400
+#define ENGINE_CURL_KNOWS_CA_DEFAULTS 1
+// The path curl would load by itself; empty when it has none.
+std::string DefaultCaInfo(CURL* easy, CURLINFO what) {
+    char* path = nullptr;
+    if (curl_easy_getinfo(easy, what, &path) != CURLE_OK || !path) return {};
+    return path;
+}
+#endif
+
 struct EasyContext {
     Transfer* transfer;
     std::shared_ptr<Transfer> shared;
+    SystemTrust* trust;
     char errorBuffer[CURL_ERROR_SIZE];
 };
 
-// Adds the transfer's extra certificates to the trust store of a new connection.
+// Adds the transfer's extra certificates to the trust store of a new connection
+// (and, where curl was told not to load them, the system's).
 CURLcode AddExtraCa(CURL*, void* sslContext, void* user) {
-    const std::string& file = static_cast<EasyContext*>(user)->transfer->caFile;
+    auto* ctx = static_cast<EasyContext*>(user);
+    const std::string& file = ctx->transfer->caFile;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+#ifdef ENGINE_CURL_KNOWS_CA_DEFAULTS
+    if (!ctx->trust->AddTo(store)) return CURLE_SSL_CACERT_BADFILE;
+#endif
     BIO* bio = BIO_new_file(file.c_str(), "r");
     if (!bio) return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
     int added = 0;
     while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
         if (X509_STORE_add_cert(store, cert) == 1) ++added;
@@ -161,6 +240,7 @@ public:
         m_Multi = nullptr;
         m_Adds.clear();
         m_Cancels.clear();
+        m_Trust.Clear();
     }
 
 private:
@@ -231,6 +311,7 @@ private:
         if (!easy) return nullptr;
         ctx.transfer = t.get();
         ctx.shared = t;
+        ctx.trust = &m_Trust;
         ctx.errorBuffer[0] = '\0';
         curl_slist* list = nullptr;
         for (const auto& line : t->headerLines) list = curl_slist_append(list, line.c_str());
@@ -244,6 +325,12 @@ private:
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         if (!t->caFile.empty()) {
+#ifdef ENGINE_CURL_KNOWS_CA_DEFAULTS
+            // AddExtraCa copies the system's certificates in from a parsed set instead.
+            m_Trust.SetPaths(DefaultCaInfo(easy, CURLINFO_CAINFO), DefaultCaInfo(easy, CURLINFO_CAPATH));
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+#endif
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &ctx);
             // Nothing trusted through the extra file may serve a later transfer without it:
@@ -308,6 +395,7 @@ private:
     }
 
     std::mutex m_Lock;
+    SystemTrust m_Trust;  // worker thread while it runs
     CURLM* m_Multi = nullptr;
     bool m_Stop = false;
     std::thread m_Thread;

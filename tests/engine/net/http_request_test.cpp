@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,6 +327,88 @@ TEST_F(HttpThreadTest, DisposeAndShutdownStopRunningRequestsWithoutHandlers) {
     auto after = Fetch("/stall");  // the worker starts again
     ASSERT_TRUE(Finish(after));
     EXPECT_EQ(after->Text(), "late");
+}
+
+// What a body sink saw, filled on the network worker.
+struct SinkLog {
+    std::mutex lock;
+    std::string bytes;
+    int calls = 0;
+    int refuseCall = -1;  // the call that returns false; -1: none
+    int callsAfterRefusal = 0;
+
+    std::function<bool(const std::uint8_t*, std::size_t)> Sink() {
+        return [this](const std::uint8_t* data, std::size_t size) {
+            std::lock_guard guard(lock);
+            if (refuseCall >= 0 && calls > refuseCall) ++callsAfterRefusal;
+            if (calls++ == refuseCall) return false;
+            bytes.append(reinterpret_cast<const char*>(data), size);
+            return true;
+        };
+    }
+    std::size_t Size() {
+        std::lock_guard guard(lock);
+        return bytes.size();
+    }
+};
+
+TEST_F(HttpThreadTest, BodySinkGetsTheWholeBodyAndNothingAfterRefusing) {
+    std::string big(3u << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919u) >> 5);
+    server.Route("/big", 200, big);
+    server.Route("/small", 200, "tiny body");
+    struct Case {
+        const char* name;
+        const char* path;
+        int refuseCall;
+        Result result;
+    };
+    const Case cases[] = {
+        {"whole body", "/big", -1, Result::Success},
+        {"refuses the first piece", "/big", 0, Result::ConnectionError},
+        {"refuses a later piece", "/big", 2, Result::ConnectionError},
+        {"refuses the only piece", "/small", 0, Result::ConnectionError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkLog log;
+        log.refuseCall = c.refuseCall;
+        auto r = Request::Get(server.Url(c.path));
+        r->SetTimeout(2.0f);
+        r->SetBodySink(log.Sink());
+        r->Send();
+        ASSERT_TRUE(Finish(r));
+        EXPECT_EQ(r->Result(), c.result) << r->Error();
+        EXPECT_TRUE(r->Data().empty());
+        std::lock_guard guard(log.lock);
+        EXPECT_EQ(r->DownloadedBytes(), log.bytes.size()) << "only what the sink took counts";
+        if (c.result == Result::Success) {
+            EXPECT_TRUE(log.bytes == big) << log.bytes.size() << " bytes";
+        } else {
+            EXPECT_FALSE(r->Error().empty());
+            EXPECT_EQ(log.calls, c.refuseCall + 1);
+            EXPECT_EQ(log.callsAfterRefusal, 0);
+        }
+    }
+}
+
+// A slow body reaches the sink as it arrives, not held back until the end.
+TEST_F(HttpThreadTest, DrippedBodyReachesTheSinkBeforeTheEnd) {
+    server.Route("/slow", 200, std::string(4000, 's'));
+    server.Drip("/slow", 1000, 150);
+    SinkLog log;
+    auto r = Request::Get(server.Url("/slow"));
+    r->SetTimeout(2.0f);
+    r->SetBodySink(log.Sink());
+    r->Send();
+    ASSERT_TRUE(test::PumpUntil([&] { return r->DownloadedBytes() > 0 || r->IsDone(); }));
+    EXPECT_FALSE(r->IsDone());
+    EXPECT_GE(log.Size(), 1000u);
+    EXPECT_LT(r->DownloadProgress(), 1.0f);
+    ASSERT_TRUE(Finish(r));
+    EXPECT_EQ(r->Result(), Result::Success) << r->Error();
+    EXPECT_EQ(log.Size(), 4000u);
+    EXPECT_EQ(r->DownloadedBytes(), 4000u);
 }
 
 TEST_F(HttpThreadTest, TextReplacesInvalidUtf8) {
