@@ -8,9 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +31,7 @@
 #include "engine/net/net.h"
 #include "engine/runtime/runtime.h"
 #include "tests/support/bundle_maker.h"
+#include "tests/support/http_server.h"
 
 namespace {
 
@@ -94,46 +93,14 @@ public:
     const std::string& CaFile() const { return m_CaFile; }
 
 private:
-    // A P-256 key and a one-day certificate for 127.0.0.1 that signs itself.
     void MakeTlsContext() {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* cert = X509_new();
-        bool ok = key && cert;
-        if (ok) {
-            X509_set_version(cert, 2);
-            ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-            X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-            X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-            X509_set_pubkey(cert, key);
-            X509_NAME* name = X509_get_subject_name(cert);
-            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                       reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-            X509_set_issuer_name(cert, name);
-            X509V3_CTX v3;
-            X509V3_set_ctx_nodb(&v3);
-            X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
-            for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                      {NID_basic_constraints, "critical,CA:TRUE"}}) {
-                X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
-                ok = ok && ext && X509_add_ext(cert, ext, -1) == 1;
-                X509_EXTENSION_free(ext);
-            }
-            ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
-        }
-        m_Tls = ok ? SSL_CTX_new(TLS_server_method()) : nullptr;
-        ok = m_Tls && SSL_CTX_use_certificate(m_Tls, cert) == 1 && SSL_CTX_use_PrivateKey(m_Tls, key) == 1;
-        if (ok) {
-            m_CaFile =
-                (std::filesystem::temp_directory_path() /
-                 ("bundle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
-                    .string();
-            FILE* f = std::fopen(m_CaFile.c_str(), "w");
-            ok = f && PEM_write_X509(f, cert) == 1;
-            if (f) std::fclose(f);
-        }
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        if (!ok) throw std::runtime_error("bench server: cannot make a TLS certificate");
+        const std::string caFile =
+            (std::filesystem::temp_directory_path() /
+             ("bundle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
+                .string();
+        m_Tls = test::MakeLoopbackTlsContext(caFile);
+        if (!m_Tls) throw std::runtime_error("bench server: cannot make a TLS certificate");
+        m_CaFile = caFile;
     }
 
     void Loop() {

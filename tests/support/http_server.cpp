@@ -90,8 +90,7 @@ std::string HttpServer::Url(const std::string& path) const {
     return (m_TlsContext ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_Port) + path;
 }
 
-// A P-256 key and a one-day certificate for 127.0.0.1 that signs itself.
-void HttpServer::MakeTlsContext() {
+ssl_ctx_st* MakeLoopbackTlsContext(const std::string& caFile) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
     bool ok = key && cert;
@@ -119,22 +118,32 @@ void HttpServer::MakeTlsContext() {
     SSL_CTX* ctx = ok ? SSL_CTX_new(TLS_server_method()) : nullptr;
     ok = ctx && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
     if (ok) {
-        m_CaFile = (std::filesystem::temp_directory_path() /
-                    ("tibby-https-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
-                       .string();
-        FILE* f = std::fopen(m_CaFile.c_str(), "w");
+        FILE* f = std::fopen(caFile.c_str(), "w");
         ok = f && PEM_write_X509(f, cert) == 1;
         if (f) std::fclose(f);
+        if (!ok) std::remove(caFile.c_str());
     }
     X509_free(cert);
     EVP_PKEY_free(key);
     if (!ok) {
         SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+void HttpServer::MakeTlsContext() {
+    const std::string caFile = (std::filesystem::temp_directory_path() /
+                                ("tibby-https-" + std::to_string(::getpid()) + "-" + std::to_string(m_Port) + ".pem"))
+                                   .string();
+    SSL_CTX* ctx = MakeLoopbackTlsContext(caFile);
+    if (!ctx) {
         ::close(m_Listen);
         ::close(m_Wake[0]);
         ::close(m_Wake[1]);
         throw std::runtime_error("HttpServer: cannot make a TLS certificate");
     }
+    m_CaFile = caFile;
     m_TlsContext = ctx;
 }
 

@@ -13,7 +13,14 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace test {
+
+// A server TLS context with a P-256 key and a one-day certificate for
+// 127.0.0.1 that signs itself, written as PEM to `caFile` for the client to
+// trust; null (and no file) when any step fails.
+ssl_ctx_st* MakeLoopbackTlsContext(const std::string& caFile);
 
 struct LoggedRequest {
     std::string method;
