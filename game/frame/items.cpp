@@ -15,6 +15,7 @@
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
 #include "game/frame/extensions.h"
+#include "game/frame/tween_extensions.h"
 
 ENGINE_COMPONENT(ActionItemBase, "ActionItemBase");
 ENGINE_COMPONENT(DragItemBase, "DragItemBase");
@@ -82,10 +83,7 @@ void ActionItemBase::OnClick() {
 }
 
 void ActionItemBase::StartPulse(float multiplier) {
-    const float size = GetTransform().LocalScale().x * multiplier;
-    HelperTween = engine::tween::Scale(GetTransform(), engine::Vector3{size, size, size}, 0.5f)
-                      .SetEase(engine::tween::Ease::InBack)
-                      .SetLoops(-1, engine::tween::LoopType::Yoyo);
+    HelperTween = TweenExtensions::Pulse(GetTransform(), multiplier, 0.5f).SetEase(engine::tween::Ease::InBack);
 }
 
 void ActionItemBase::EnableHelper(float multiplier) {
@@ -107,11 +105,7 @@ void ActionItemBase::DisableHelper(engine::Transform& transform) {
         GetTransform().SetLocalScale(StartScale);
         return;
     }
-    if (!HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = HelperTween;
-    HelperTween.OnStepComplete([pulse] {
-        if (pulse.CompletedLoops() % 2 == 0) pulse.Kill();
-    });
+    TweenExtensions::StopPulseAtRest(HelperTween);
 }
 
 // ---- draggable item ----

@@ -85,3 +85,15 @@ tw::Sequence TweenExtensions::DoShowContent(engine::ui::ScrollView& view,
         seq.Insert(duration * 0.5f, tw::AnchorPos(*content, {0, 0}, duration * 0.5f));
     return seq;
 }
+
+tw::Tween TweenExtensions::Pulse(engine::Transform& target, float multiplier, float duration) {
+    const float size = target.LocalScale().x * multiplier;
+    return tw::Scale(target, engine::Vector3{size, size, size}, duration).SetLoops(-1, tw::LoopType::Yoyo);
+}
+
+void TweenExtensions::StopPulseAtRest(tw::Tween pulse) {
+    if (!pulse.IsActive()) return;
+    pulse.OnStepComplete([pulse] {
+        if (pulse.CompletedLoops() % 2 == 0) pulse.Kill();
+    });
+}
