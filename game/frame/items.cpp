@@ -187,6 +187,21 @@ void DragItemBase::OnDestroy() {
     ReleaseLock();
 }
 
+void DragListeners::Add(DragItemBase& drag, engine::Action<> onStart, engine::Action<> onEnd) {
+    OnStart = std::move(onStart);
+    OnEnd = std::move(onEnd);
+    drag.Events.OnStartDrag.AddListener(OnStart);
+    drag.Events.OnEndDrag.AddListener(OnEnd);
+}
+
+void DragListeners::Remove(const engine::Ref<DragItemBase>& drag) {
+    if (!drag.IsSet()) return;
+    drag->Events.OnStartDrag.RemoveListener(OnStart);
+    drag->Events.OnEndDrag.RemoveListener(OnEnd);
+    OnStart = {};
+    OnEnd = {};
+}
+
 // ---- states ----
 
 void SpriteChangedItem::Fields(engine::FieldVisitor& v) {
