@@ -100,12 +100,7 @@ void ActionItemBase::EnableHelper(float multiplier) {
 }
 
 void ActionItemBase::DisableHelper(engine::Transform& transform) {
-    if (&transform == &GetTransform()) {
-        HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    TweenExtensions::StopPulseAtRest(HelperTween);
+    TweenExtensions::StopPulse(HelperTween, GetTransform(), StartScale, &transform == &GetTransform());
 }
 
 // ---- draggable item ----

@@ -97,3 +97,12 @@ void TweenExtensions::StopPulseAtRest(tw::Tween pulse) {
         if (pulse.CompletedLoops() % 2 == 0) pulse.Kill();
     });
 }
+
+void TweenExtensions::StopPulse(tw::Tween pulse, engine::Transform& target, engine::Vector3 restScale, bool now) {
+    if (!now) {
+        StopPulseAtRest(pulse);
+        return;
+    }
+    pulse.Kill();
+    target.SetLocalScale(restScale);
+}

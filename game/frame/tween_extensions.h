@@ -28,4 +28,7 @@ public:
     static engine::tween::Tween Pulse(engine::Transform& target, float multiplier, float duration);
     // A running pulse ends when it is back at rest (its next even loop end).
     static void StopPulseAtRest(engine::tween::Tween pulse);
+    // Now: killed with the target back at its rest scale; else at rest.
+    static void StopPulse(engine::tween::Tween pulse, engine::Transform& target, engine::Vector3 restScale,
+                          bool now);
 };

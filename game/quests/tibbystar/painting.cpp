@@ -95,12 +95,7 @@ void Album::HelperCall(const EventsContainer::OnHelperCall<Album>&) {
 }
 
 void Album::HelperDisable(const EventsContainer::OnHelperOff<Album>& record) {
-    if (record.Value.Get() == this) {
-        m_HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    TweenExtensions::StopPulseAtRest(m_HelperTween);
+    TweenExtensions::StopPulse(m_HelperTween, GetTransform(), StartScale, record.Value.Get() == this);
 }
 
 // ---- pencil ----

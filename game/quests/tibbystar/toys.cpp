@@ -126,12 +126,7 @@ void TibbyStarToys::HelperCall(const EventsContainer::OnHelperCall<TibbyStarToys
 }
 
 void TibbyStarToys::HelperDisable(const EventsContainer::OnHelperOff<TibbyStarToys>& record) {
-    if (record.Value.Get() == this) {
-        m_HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    TweenExtensions::StopPulseAtRest(m_HelperTween);
+    TweenExtensions::StopPulse(m_HelperTween, GetTransform(), StartScale, record.Value.Get() == this);
 }
 
 void TibbyStarToys::SetCollect() {
