@@ -81,12 +81,13 @@ bool GetBool(Character& c, const char* name) {
 }
 }  // namespace
 
-// ---- TibbyStar ----
-
-void TibbyStar::Fields(engine::FieldVisitor& v) {
+void BowWearer::Fields(engine::FieldVisitor& v) {
     Character::Fields(v);
     v("m_Bow", m_Bow);
 }
+
+// ---- TibbyStar ----
+
 void TibbyStar::Awake() {
     Character::Awake();
     instance = engine::Ref<TibbyStar>(this);
@@ -115,10 +116,6 @@ void TibbyStar::PlaySand() { Trigger(*this, "PlaySand"); }
 
 // ---- Zinnie ----
 
-void Zinnie::Fields(engine::FieldVisitor& v) {
-    Character::Fields(v);
-    v("m_Bow", m_Bow);
-}
 void Zinnie::Awake() {
     Character::Awake();
     instance = engine::Ref<Zinnie>(this);

@@ -30,9 +30,22 @@ struct HatRecord : Accessory {
     void Fields(engine::FieldVisitor& v) { FieldsNamed(v, "HatSprite"); }
 };
 
-class TibbyStar : public Character {
+// The two sisters wear a bow.
+class BowWearer : public Character {
 public:
     using Bow = BowRecord;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    Bow m_Bow;
+    bool m_Rotated = false;
+
+protected:
+    void WhenFlipAction() override { m_Bow.Flip(m_Rotated); }
+};
+
+class TibbyStar : public BowWearer {
+public:
     static engine::Ref<TibbyStar> instance;
 
     void Reaction();
@@ -52,19 +65,11 @@ public:
     void JoySand();
     void PlaySand();
 
-    void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
-
-    Bow m_Bow;
-    bool m_Rotated = false;
-
-protected:
-    void WhenFlipAction() override { m_Bow.Flip(m_Rotated); }
 };
 
-class Zinnie : public Character {
+class Zinnie : public BowWearer {
 public:
-    using Bow = BowRecord;
     static engine::Ref<Zinnie> instance;
 
     void Sit(bool value);
@@ -79,14 +84,7 @@ public:
     void SetJoy();
     void SetTowel();
 
-    void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
-
-    Bow m_Bow;
-    bool m_Rotated = false;
-
-protected:
-    void WhenFlipAction() override { m_Bow.Flip(m_Rotated); }
 };
 
 class Mother : public Character {

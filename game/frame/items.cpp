@@ -15,6 +15,7 @@
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
 #include "game/frame/extensions.h"
+#include "game/frame/tween_extensions.h"
 
 ENGINE_COMPONENT(ActionItemBase, "ActionItemBase");
 ENGINE_COMPONENT(DragItemBase, "DragItemBase");
@@ -82,10 +83,7 @@ void ActionItemBase::OnClick() {
 }
 
 void ActionItemBase::StartPulse(float multiplier) {
-    const float size = GetTransform().LocalScale().x * multiplier;
-    HelperTween = engine::tween::Scale(GetTransform(), engine::Vector3{size, size, size}, 0.5f)
-                      .SetEase(engine::tween::Ease::InBack)
-                      .SetLoops(-1, engine::tween::LoopType::Yoyo);
+    HelperTween = TweenExtensions::Pulse(GetTransform(), multiplier, 0.5f).SetEase(engine::tween::Ease::InBack);
 }
 
 void ActionItemBase::EnableHelper(float multiplier) {
@@ -102,16 +100,7 @@ void ActionItemBase::EnableHelper(float multiplier) {
 }
 
 void ActionItemBase::DisableHelper(engine::Transform& transform) {
-    if (&transform == &GetTransform()) {
-        HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    if (!HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = HelperTween;
-    HelperTween.OnStepComplete([pulse] {
-        if (pulse.CompletedLoops() % 2 == 0) pulse.Kill();
-    });
+    TweenExtensions::StopPulse(HelperTween, GetTransform(), StartScale, &transform == &GetTransform());
 }
 
 // ---- draggable item ----
@@ -191,6 +180,21 @@ void DragItemBase::OnDisable() {
 
 void DragItemBase::OnDestroy() {
     ReleaseLock();
+}
+
+void DragListeners::Add(DragItemBase& drag, engine::Action<> onStart, engine::Action<> onEnd) {
+    OnStart = std::move(onStart);
+    OnEnd = std::move(onEnd);
+    drag.Events.OnStartDrag.AddListener(OnStart);
+    drag.Events.OnEndDrag.AddListener(OnEnd);
+}
+
+void DragListeners::Remove(const engine::Ref<DragItemBase>& drag) {
+    if (!drag.IsSet()) return;
+    drag->Events.OnStartDrag.RemoveListener(OnStart);
+    drag->Events.OnEndDrag.RemoveListener(OnEnd);
+    OnStart = {};
+    OnEnd = {};
 }
 
 // ---- states ----

@@ -105,6 +105,17 @@ private:
     void ReleaseLock();
 };
 
+// An item's own calls on its drag's start and end.
+struct DragListeners {
+    void Add(DragItemBase& drag, engine::Action<> onStart, engine::Action<> onEnd);
+    // Also drops the actions: they hold their item, and a drag destroyed with
+    // it reads as unset. Nothing for an unset drag.
+    void Remove(const engine::Ref<DragItemBase>& drag);
+
+    engine::Action<> OnStart;
+    engine::Action<> OnEnd;
+};
+
 // A tappable item that shows its states in turn.
 class SpriteChangedItem : public ActionItemBase {
 public:

@@ -9,6 +9,22 @@
 
 namespace tw = engine::tween;
 
+namespace {
+// One axis of the position, linear to the end.
+tw::Tweener<float> StraightAxis(const engine::Ref<engine::Transform>& ref, int axis, float end, float duration,
+                                bool snapping) {
+    return tw::To<float>([ref, axis] { return ref->Position()[axis]; },
+                         [ref, axis](float v) {
+                             auto p = ref->Position();
+                             p[axis] = v;
+                             ref->SetPosition(p);
+                         },
+                         end, duration)
+        .SetEase(tw::Ease::Linear)
+        .SetSnapping(snapping);
+}
+}  // namespace
+
 tw::Sequence TweenExtensions::DOJump(engine::Transform& target, engine::Vector3 endValue, float jumpPower,
                                      int numJumps, float duration, bool snapping) {
     const int n = numJumps < 1 ? 1 : numJumps;
@@ -23,24 +39,8 @@ tw::Sequence TweenExtensions::DOJump(engine::Transform& target, engine::Vector3 
     };
     auto arc = std::make_shared<Arc>();
 
-    auto x = tw::To<float>([ref] { return ref->Position().x; },
-                           [ref](float v) {
-                               auto p = ref->Position();
-                               p.x = v;
-                               ref->SetPosition(p);
-                           },
-                           endValue.x, duration)
-                 .SetEase(tw::Ease::Linear)
-                 .SetSnapping(snapping);
-    auto z = tw::To<float>([ref] { return ref->Position().z; },
-                           [ref](float v) {
-                               auto p = ref->Position();
-                               p.z = v;
-                               ref->SetPosition(p);
-                           },
-                           endValue.z, duration)
-                 .SetEase(tw::Ease::Linear)
-                 .SetSnapping(snapping);
+    auto x = StraightAxis(ref, 0, endValue.x, duration, snapping);
+    auto z = StraightAxis(ref, 2, endValue.z, duration, snapping);
     // The arc height is tweened on its own; each update writes start height +
     // arc + the eased share of the drift to the end height.
     auto y = tw::To<float>([arc] { return arc->height; }, [arc](float v) { arc->height = v; }, jumpPower,
@@ -84,4 +84,25 @@ tw::Sequence TweenExtensions::DoShowContent(engine::ui::ScrollView& view,
     if (auto content = view.Content())
         seq.Insert(duration * 0.5f, tw::AnchorPos(*content, {0, 0}, duration * 0.5f));
     return seq;
+}
+
+tw::Tween TweenExtensions::Pulse(engine::Transform& target, float multiplier, float duration) {
+    const float size = target.LocalScale().x * multiplier;
+    return tw::Scale(target, engine::Vector3{size, size, size}, duration).SetLoops(-1, tw::LoopType::Yoyo);
+}
+
+void TweenExtensions::StopPulseAtRest(tw::Tween pulse) {
+    if (!pulse.IsActive()) return;
+    pulse.OnStepComplete([pulse] {
+        if (pulse.CompletedLoops() % 2 == 0) pulse.Kill();
+    });
+}
+
+void TweenExtensions::StopPulse(tw::Tween pulse, engine::Transform& target, engine::Vector3 restScale, bool now) {
+    if (!now) {
+        StopPulseAtRest(pulse);
+        return;
+    }
+    pulse.Kill();
+    target.SetLocalScale(restScale);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Tween recipes the game shares: a jump of several arcs and a peek at hidden
-// scroll content.
+// Tween recipes the game shares: a jump of several arcs, a peek at hidden
+// scroll content, and the pulsing hint on a tappable thing.
 #include <optional>
 
 #include "engine/math/vector.h"
@@ -24,4 +24,11 @@ public:
     static engine::tween::Sequence DoShowContent(engine::ui::ScrollView& view,
                                                  std::optional<engine::Vector2> anchoredContentTarget = std::nullopt,
                                                  float duration = 1);
+    // Scales the target to multiplier times its x scale and back, forever.
+    static engine::tween::Tween Pulse(engine::Transform& target, float multiplier, float duration);
+    // A running pulse ends when it is back at rest (its next even loop end).
+    static void StopPulseAtRest(engine::tween::Tween pulse);
+    // Now: killed with the target back at its rest scale; else at rest.
+    static void StopPulse(engine::tween::Tween pulse, engine::Transform& target, engine::Vector3 restScale,
+                          bool now);
 };

@@ -67,6 +67,29 @@ struct CountState {
 
 }  // namespace
 
+// ---- both panels ----
+
+void EndPanel::OnEnable() {
+    RateMeButton::AddOnRateMeButtonPress(engine::Action<>(this, &EndPanel::OnRateMePress));
+    RateMeSeam::OnCloseDialogue().Add(engine::Action<>(this, &EndPanel::OnRateMeClose));
+}
+
+void EndPanel::OnDisable() {
+    RateMeButton::RemoveOnRateMeButtonPress(engine::Action<>(this, &EndPanel::OnRateMePress));
+    RateMeSeam::OnCloseDialogue().Remove(engine::Action<>(this, &EndPanel::OnRateMeClose));
+}
+
+void EndPanel::OnRateMePress() {
+    m_PlaySounds = false;
+    if (const auto& body = Body()) body->SetActive(false);
+    StopEffectsAndVoices();
+}
+
+void EndPanel::OnRateMeClose() {
+    if (const auto& body = Body()) body->SetActive(true);
+    WhenRateMeClosed();
+}
+
 // ---- result panel ----
 
 void ResultPanel::Fields(engine::FieldVisitor& v) {
@@ -93,26 +116,6 @@ void ResultPanel::Awake() {
 
 void ResultPanel::Start() {
     GiveMainCamera(m_CanvasResultPanel);
-}
-
-void ResultPanel::OnEnable() {
-    RateMeButton::AddOnRateMeButtonPress(engine::Action<>(this, &ResultPanel::OnRateMePress));
-    RateMeSeam::OnCloseDialogue().Add(engine::Action<>(this, &ResultPanel::OnRateMeClose));
-}
-
-void ResultPanel::OnDisable() {
-    RateMeButton::RemoveOnRateMeButtonPress(engine::Action<>(this, &ResultPanel::OnRateMePress));
-    RateMeSeam::OnCloseDialogue().Remove(engine::Action<>(this, &ResultPanel::OnRateMeClose));
-}
-
-void ResultPanel::OnRateMePress() {
-    m_PlaySounds = false;
-    if (m_Panel) m_Panel->SetActive(false);
-    StopEffectsAndVoices();
-}
-
-void ResultPanel::OnRateMeClose() {
-    if (m_Panel) m_Panel->SetActive(true);
 }
 
 void ResultPanel::ShowPanel(int CurrentScore, int BestResult) {
@@ -251,25 +254,8 @@ void CongratulationsPanel::Start() {
                                       }));
 }
 
-void CongratulationsPanel::OnEnable() {
-    RateMeButton::AddOnRateMeButtonPress(engine::Action<>(this, &CongratulationsPanel::OnRateMePress));
-    RateMeSeam::OnCloseDialogue().Add(engine::Action<>(this, &CongratulationsPanel::OnRateMeClose));
-}
-
-void CongratulationsPanel::OnDisable() {
-    RateMeButton::RemoveOnRateMeButtonPress(engine::Action<>(this, &CongratulationsPanel::OnRateMePress));
-    RateMeSeam::OnCloseDialogue().Remove(engine::Action<>(this, &CongratulationsPanel::OnRateMeClose));
-}
-
-void CongratulationsPanel::OnRateMePress() {
-    m_PlaySounds = false;
-    if (m_PanelSettings.Panel) m_PanelSettings.Panel->SetActive(false);
-    StopEffectsAndVoices();
-}
-
-void CongratulationsPanel::OnRateMeClose() {
+void CongratulationsPanel::WhenRateMeClosed() {
     auto& s = m_PanelSettings;
-    if (s.Panel) s.Panel->SetActive(true);
     if (s.TibbyAnimator) {
         s.TibbyAnimator->SetBool("Face", true);
         s.TibbyAnimator->SetTrigger("JoyConfetti");

@@ -20,7 +20,25 @@ class Animator;
 }
 class AnimationEventHandler;
 
-class ResultPanel : public engine::Behaviour {
+// What both panels do about the rate-me dialogue.
+class EndPanel : public engine::Behaviour {
+public:
+    bool m_PlaySounds = true;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    // The part hidden while the dialogue is open.
+    virtual const engine::Ref<engine::SceneObject>& Body() const = 0;
+    // After the body is shown again.
+    virtual void WhenRateMeClosed() {}
+
+private:
+    void OnRateMePress();
+    void OnRateMeClose();
+};
+
+class ResultPanel : public EndPanel {
 public:
     static engine::Ref<ResultPanel> Instance;
 
@@ -48,20 +66,14 @@ public:
     std::vector<engine::Ref<engine::ParticleSystem>> m_NewRecordParticles;
     engine::Ref<engine::ui::Canvas> m_CanvasResultPanel;
     engine::SceneEvent<> OnResultShow;
-    bool m_PlaySounds = true;
 
 protected:
     void Awake() override;
     void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    void OnRateMePress();
-    void OnRateMeClose();
+    const engine::Ref<engine::SceneObject>& Body() const override { return m_Panel; }
 };
 
-class CongratulationsPanel : public engine::Behaviour {
+class CongratulationsPanel : public EndPanel {
 public:
     struct PanelSettings {
         engine::Ref<engine::anim::Animator> TibbyAnimator;
@@ -84,15 +96,10 @@ public:
 
     PanelSettings m_PanelSettings;
     engine::SceneEvent<> OnShow;
-    bool m_PlaySounds = true;
 
 protected:
     void Awake() override;
     void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    void OnRateMePress();
-    void OnRateMeClose();
+    const engine::Ref<engine::SceneObject>& Body() const override { return m_PanelSettings.Panel; }
+    void WhenRateMeClosed() override;
 };

@@ -18,7 +18,7 @@
 #include "framework/core/utils.h"
 #include "game/frame/characters.h"
 #include "game/frame/event_aggregator.h"
-#include "game/frame/extensions.h"
+#include "game/frame/tween_extensions.h"
 #include "game/quests/tibbystar/room_voice.h"
 #include "game/quests/tibbystar/toys.h"
 #include "game/widgets/draw_erase_mask.h"
@@ -91,23 +91,11 @@ void Album::SetActivePicture(int index) {
 
 void Album::HelperCall(const EventsContainer::OnHelperCall<Album>&) {
     if (m_HelperTween.IsActive()) return;
-    const float size = GetTransform().LocalScale().x * 1.2f;
-    m_HelperTween = engine::tween::Scale(GetTransform(), engine::Vector3{size, size, size}, 0.5f)
-                        .SetEase(engine::tween::Ease::OutBack)
-                        .SetLoops(-1, engine::tween::LoopType::Yoyo);
+    m_HelperTween = TweenExtensions::Pulse(GetTransform(), 1.2f, 0.5f).SetEase(engine::tween::Ease::OutBack);
 }
 
 void Album::HelperDisable(const EventsContainer::OnHelperOff<Album>& record) {
-    if (record.Value.Get() == this) {
-        m_HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    if (!m_HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = m_HelperTween;
-    m_HelperTween.OnStepComplete([pulse] {
-        if (Extensions::isEven(pulse.CompletedLoops())) pulse.Kill();
-    });
+    TweenExtensions::StopPulse(m_HelperTween, GetTransform(), StartScale, record.Value.Get() == this);
 }
 
 // ---- pencil ----

@@ -12,9 +12,9 @@
 #include "framework/core/buffer_manager.h"
 #include "game/frame/characters.h"
 #include "game/frame/event_aggregator.h"
-#include "game/frame/extensions.h"
 #include "game/frame/layer_controller.h"
 #include "game/frame/light_switch.h"
+#include "game/frame/tween_extensions.h"
 #include "game/quests/tibbystar/play_with_toys.h"
 #include "game/quests/tibbystar/room_voice.h"
 #include "game/tutorials/hints.h"
@@ -63,17 +63,11 @@ void TibbyStarPajamas::Action() {
 
 void TibbyStarPajamas::HelperCall(const EventsContainer::OnHelperCall<TibbyStarPajamas>&) {
     if (!IsTibbyWants || m_HelperTween.IsActive()) return;
-    const float size = GetTransform().LocalScale().x * 1.1f;
-    m_HelperTween = engine::tween::Scale(GetTransform(), engine::Vector3{size, size, size}, 1)
-                        .SetLoops(-1, engine::tween::LoopType::Yoyo);
+    m_HelperTween = TweenExtensions::Pulse(GetTransform(), 1.1f, 1);
 }
 
 void TibbyStarPajamas::HelperDisable(const EventsContainer::OnHelperOff<TibbyStarPajamas>&) {
-    if (!m_HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = m_HelperTween;
-    m_HelperTween.OnStepComplete([pulse] {
-        if (Extensions::isEven(pulse.CompletedLoops())) pulse.Kill();
-    });
+    TweenExtensions::StopPulseAtRest(m_HelperTween);
 }
 
 engine::tween::Tween TibbyStarPajamas::MoveToPosition(float x, float y, float duration) {

@@ -16,10 +16,10 @@
 #include "game/frame/animation_events.h"
 #include "game/frame/characters.h"
 #include "game/frame/event_aggregator.h"
-#include "game/frame/extensions.h"
 #include "game/frame/layer_controller.h"
 #include "game/frame/mathematics.h"
 #include "game/frame/mission_controller.h"
+#include "game/frame/tween_extensions.h"
 #include "game/quests/tibbystar/pajamas.h"
 #include "game/quests/tibbystar/room_voice.h"
 #include "game/quests/tibbystar/toys.h"
@@ -380,9 +380,5 @@ void Lamp::Action() {
 void Lamp::HelperCall(const EventsContainer::OnHelperCall<Lamp>&) {}
 
 void Lamp::HelperDisable(const EventsContainer::OnHelperOff<Lamp>&) {
-    if (!m_HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = m_HelperTween;
-    m_HelperTween.OnStepComplete([pulse] {
-        if (Extensions::isEven(pulse.CompletedLoops())) pulse.Kill();
-    });
+    TweenExtensions::StopPulseAtRest(m_HelperTween);
 }

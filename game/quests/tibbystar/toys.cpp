@@ -19,6 +19,7 @@
 #include "game/frame/layer_controller.h"
 #include "game/frame/mathematics.h"
 #include "game/frame/mission_controller.h"
+#include "game/frame/tween_extensions.h"
 #include "game/quests/tibbystar/play_with_toys.h"
 #include "game/widgets/popup_particle.h"
 
@@ -121,23 +122,11 @@ void TibbyStarToys::HelperCall(const EventsContainer::OnHelperCall<TibbyStarToys
     if (_drag) _drag->m_CanDrag = true;
     SetClick(true);
     if (m_HelperTween.IsActive()) return;
-    const float size = GetTransform().LocalScale().x * 1.2f;
-    m_HelperTween = engine::tween::Scale(GetTransform(), engine::Vector3{size, size, size}, 0.5f)
-                        .SetEase(engine::tween::Ease::OutBack)
-                        .SetLoops(-1, engine::tween::LoopType::Yoyo);
+    m_HelperTween = TweenExtensions::Pulse(GetTransform(), 1.2f, 0.5f).SetEase(engine::tween::Ease::OutBack);
 }
 
 void TibbyStarToys::HelperDisable(const EventsContainer::OnHelperOff<TibbyStarToys>& record) {
-    if (record.Value.Get() == this) {
-        m_HelperTween.Kill();
-        GetTransform().SetLocalScale(StartScale);
-        return;
-    }
-    if (!m_HelperTween.IsActive()) return;
-    const engine::tween::Tween pulse = m_HelperTween;
-    m_HelperTween.OnStepComplete([pulse] {
-        if (Extensions::isEven(pulse.CompletedLoops())) pulse.Kill();
-    });
+    TweenExtensions::StopPulse(m_HelperTween, GetTransform(), StartScale, record.Value.Get() == this);
 }
 
 void TibbyStarToys::SetCollect() {

@@ -10,7 +10,11 @@
 #include "framework/audio/playing_sound.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/characters.h"
+#include "game/frame/event_aggregator.h"
+#include "game/frame/events_container.h"
 #include "game/frame/layer_controller.h"
+#include "game/frame/mission_base.h"
+#include "game/quests/zinnie/bath_items.h"
 
 namespace ZinnieBath {
 
@@ -61,6 +65,25 @@ engine::tween::Tween CameraToBorder(const engine::SpriteRenderer* background, en
         end.x = point.x;
     }
     return engine::tween::Move(camera->GetTransform(), end, duration);
+}
+
+engine::Routine HintWantedItem(float delay) {
+    co_yield engine::WaitForSeconds{delay};
+    engine::Ref<InteractiveItem> wanted;
+    if (auto controller = InteractiveItemsController::instance) wanted = controller->CurrentInteractiveItem();
+    EventAggregator::Invoke(EventsContainer::OnHelperCall<InteractiveItem>{wanted});
+}
+
+bool IsWanted(const engine::Ref<InteractiveItem>& item) {
+    auto controller = InteractiveItemsController::instance;
+    return controller && controller->CountCurrentPhaseInteractiveItem() != 0 &&
+           controller->CurrentInteractiveItem() == item;
+}
+
+void HandOver(MissionBase& step, const engine::Ref<InteractiveItem>& item, float helpDelay) {
+    EventAggregator::Invoke(EventsContainer::OnHelperOff<InteractiveItem>{item});
+    step.ReloadCoroutine(HintWantedItem(helpDelay));
+    if (auto controller = InteractiveItemsController::instance) controller->RemoveCurrentInteractiveItem();
 }
 
 }  // namespace ZinnieBath

@@ -5,12 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/object.h"
 #include "engine/math/vector.h"
+#include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 
 namespace engine {
 class SpriteRenderer;
 }
+class InteractiveItem;
+class MissionBase;
 namespace Zell::Audio {
 class PlayingSound;
 }
@@ -35,5 +39,13 @@ void SetOrder(int order);
 // Moves the main camera along x to the point, clamped to the background
 // sprite's own bounds (not offset by its position).
 engine::tween::Tween CameraToBorder(const engine::SpriteRenderer* background, engine::Vector2 point, float duration);
+
+// After `delay` seconds the item wanted now shows its hint.
+engine::Routine HintWantedItem(float delay);
+// True when the picked item is the one the items controller wants now.
+bool IsWanted(const engine::Ref<InteractiveItem>& item);
+// The wanted item is taken: its hint stops, the step's hint timer starts
+// again and the controller moves on to the next item.
+void HandOver(MissionBase& step, const engine::Ref<InteractiveItem>& item, float helpDelay);
 
 }  // namespace ZinnieBath

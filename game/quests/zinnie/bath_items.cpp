@@ -71,24 +71,19 @@ void ZinnieInteractiveItem::Fields(engine::FieldVisitor& v) {
 void ZinnieInteractiveItem::OnEnable() {
     if (!_drag) return;
     engine::Ref<ZinnieInteractiveItem> self(this);
-    m_OnStart = engine::Action<>([self] {
-        if (self) self->ShowSilhouette();
-    });
-    m_OnEnd = engine::Action<>([self] {
-        if (self && self->Enabled()) self->Action();
-    });
-    _drag->Events.OnStartDrag.AddListener(m_OnStart);
-    _drag->Events.OnEndDrag.AddListener(m_OnEnd);
+    m_DragListeners.Add(
+        *_drag,
+        engine::Action<>([self] {
+            if (self) self->ShowSilhouette();
+        }),
+        engine::Action<>([self] {
+            if (self && self->Enabled()) self->Action();
+        }));
     _drag->m_CanDrag = true;
 }
 
 void ZinnieInteractiveItem::OnDisable() {
-    if (!_drag.IsSet()) return;
-    _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
-    _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
-    // The actions hold the item itself; a drag being destroyed with it reads as unset.
-    m_OnStart = {};
-    m_OnEnd = {};
+    m_DragListeners.Remove(_drag);
 }
 
 void ZinnieInteractiveItem::ShowSilhouette() {

@@ -48,8 +48,7 @@ protected:
     void OnDisable() override;
 
 private:
-    engine::Action<> m_OnStart;
-    engine::Action<> m_OnEnd;
+    DragListeners m_DragListeners;
 };
 
 class InteractiveItemsController : public engine::Behaviour {

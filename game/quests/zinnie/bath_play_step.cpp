@@ -43,24 +43,19 @@ void ZiniToys::OnEnable() {
         if (self) self->Activate(e);
     });
     if (!_drag) return;
-    m_OnStart = engine::Action<>([self] {
-        if (self) self->ShowSilhouette();
-    });
-    m_OnEnd = engine::Action<>([self] {
-        if (self) self->Action();
-    });
-    _drag->Events.OnStartDrag.AddListener(m_OnStart);
-    _drag->Events.OnEndDrag.AddListener(m_OnEnd);
+    m_DragListeners.Add(
+        *_drag,
+        engine::Action<>([self] {
+            if (self) self->ShowSilhouette();
+        }),
+        engine::Action<>([self] {
+            if (self) self->Action();
+        }));
 }
 
 void ZiniToys::OnDisable() {
     EventAggregator::RemoveListener<Activated>(this);
-    if (!_drag.IsSet()) return;
-    _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
-    _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
-    // The actions hold the toy itself; a drag being destroyed with it reads as unset.
-    m_OnStart = {};
-    m_OnEnd = {};
+    m_DragListeners.Remove(_drag);
 }
 
 void ZiniToys::Activate(const Activated& e) {

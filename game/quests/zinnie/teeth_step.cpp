@@ -134,14 +134,7 @@ void ZinnieMissionTeethCleaning::StartTeathCleaning() {
     }
     m_CanUse = true;
     ZinnieBath::SayLine(m_Voice, "ts_dz-34");
-    ReloadCoroutine(HelpTimer());
-}
-
-engine::Routine ZinnieMissionTeethCleaning::HelpTimer() {
-    co_yield engine::WaitForSeconds{m_TimeDelayForHelp};
-    engine::Ref<InteractiveItem> wanted;
-    if (auto controller = InteractiveItemsController::instance) wanted = controller->CurrentInteractiveItem();
-    EventAggregator::Invoke(EventsContainer::OnHelperCall<InteractiveItem>{wanted});
+    ReloadCoroutine(ZinnieBath::HintWantedItem(m_TimeDelayForHelp));
 }
 
 void ZinnieMissionTeethCleaning::NextReaction() {
@@ -153,17 +146,11 @@ void ZinnieMissionTeethCleaning::NextReaction() {
 
 void ZinnieMissionTeethCleaning::PickInteractiveItem(const EventsContainer::OnPickInteractiveItem& e) {
     if (!m_CanUse || m_TypeGame != ButtonPlay::Game::None || !e.Value) return;
-    auto controller = InteractiveItemsController::instance;
-    auto zinnie = Zinnie::instance;
-    if (!controller || !zinnie) return;
-    if (controller->CountCurrentPhaseInteractiveItem() == 0 || controller->CurrentInteractiveItem() != e.Value)
-        return;
+    if (!Zinnie::instance || !ZinnieBath::IsWanted(e.Value)) return;
     engine::Ref<InteractiveItem> item = e.Value;
     if (auto cloud = WishCloud::instance) cloud->Hide();
     m_CanUse = false;
-    EventAggregator::Invoke(EventsContainer::OnHelperOff<InteractiveItem>{item});
-    ReloadCoroutine(HelpTimer());
-    controller->RemoveCurrentInteractiveItem();
+    ZinnieBath::HandOver(*this, item, m_TimeDelayForHelp);
     engine::Ref<ZinnieMissionTeethCleaning> self(this);
     ZinnieBath::Then(TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000), [self, item] {
         auto zinnie = Zinnie::instance;

@@ -50,7 +50,6 @@ protected:
     void OnDisable() override;
 
 private:
-    engine::Routine HelpTimer();
     void NextReaction();
 
     engine::Vector2 m_WashbasinPosition{};

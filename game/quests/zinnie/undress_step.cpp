@@ -38,23 +38,18 @@ void ZinnieClothes::Fields(engine::FieldVisitor& v) {
 void ZinnieClothes::OnEnable() {
     if (!_drag) return;
     engine::Ref<ZinnieClothes> self(this);
-    m_OnStart = engine::Action<>([self] {
-        if (self) self->ActivateSilhouette();
-    });
-    m_OnEnd = engine::Action<>([self] {
-        if (self && self->Enabled()) self->Action();
-    });
-    _drag->Events.OnStartDrag.AddListener(m_OnStart);
-    _drag->Events.OnEndDrag.AddListener(m_OnEnd);
+    m_DragListeners.Add(
+        *_drag,
+        engine::Action<>([self] {
+            if (self) self->ActivateSilhouette();
+        }),
+        engine::Action<>([self] {
+            if (self && self->Enabled()) self->Action();
+        }));
 }
 
 void ZinnieClothes::OnDisable() {
-    if (!_drag.IsSet()) return;
-    _drag->Events.OnStartDrag.RemoveListener(m_OnStart);
-    _drag->Events.OnEndDrag.RemoveListener(m_OnEnd);
-    // The actions hold the piece itself; a drag being destroyed with it reads as unset.
-    m_OnStart = {};
-    m_OnEnd = {};
+    m_DragListeners.Remove(_drag);
 }
 
 void ZinnieClothes::ActivateSilhouette() {

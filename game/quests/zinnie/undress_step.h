@@ -28,8 +28,7 @@ protected:
     void OnDisable() override;
 
 private:
-    engine::Action<> m_OnStart;
-    engine::Action<> m_OnEnd;
+    DragListeners m_DragListeners;
 };
 
 class ClothesController : public engine::Behaviour {

@@ -90,13 +90,6 @@ engine::Routine ZinnieMissionSearchWashcloth::TapHelpTimer() {
     ZinnieBath::SayLine(m_Voice, "ts_dz-43");
 }
 
-engine::Routine ZinnieMissionSearchWashcloth::ItemHelpTimer() {
-    co_yield engine::WaitForSeconds{m_TimeDelayForHelp};
-    engine::Ref<InteractiveItem> wanted;
-    if (auto controller = InteractiveItemsController::instance) wanted = controller->CurrentInteractiveItem();
-    EventAggregator::Invoke(EventsContainer::OnHelperCall<InteractiveItem>{wanted});
-}
-
 void ZinnieMissionSearchWashcloth::TapCrane(const EventsContainer::OnTapCrane& e) {
     if (!m_CanUse || m_CurrentState != State::Watering || !e.Value) return;
     DisableHelperCoroutine();
@@ -118,21 +111,16 @@ void ZinnieMissionSearchWashcloth::TapCrane(const EventsContainer::OnTapCrane& e
             if (first) first->SetEnabled(true);
         }
         ZinnieBath::SayLine(self->m_Voice, "ts_dz-44");
-        self->ReloadCoroutine(self->ItemHelpTimer());
+        self->ReloadCoroutine(ZinnieBath::HintWantedItem(self->m_TimeDelayForHelp));
     });
 }
 
 void ZinnieMissionSearchWashcloth::PickInteractiveItem(const EventsContainer::OnPickInteractiveItem& e) {
     if (!m_CanUse || m_CurrentState != State::Searching || !e.Value) return;
-    auto controller = InteractiveItemsController::instance;
-    if (!controller || controller->CountCurrentPhaseInteractiveItem() == 0 ||
-        controller->CurrentInteractiveItem() != e.Value)
-        return;
+    if (!ZinnieBath::IsWanted(e.Value)) return;
     engine::Ref<InteractiveItem> item = e.Value;
     m_CanUse = false;
-    EventAggregator::Invoke(EventsContainer::OnHelperOff<InteractiveItem>{item});
-    ReloadCoroutine(ItemHelpTimer());
-    controller->RemoveCurrentInteractiveItem();
+    ZinnieBath::HandOver(*this, item, m_TimeDelayForHelp);
     engine::Ref<ZinnieMissionSearchWashcloth> self(this);
     tw::Move(item->GetTransform(), {m_BathPosition.x, m_BathPosition.y, 0}, 1).OnComplete([self, item] {
         auto controller = InteractiveItemsController::instance;

@@ -53,7 +53,6 @@ protected:
 
 private:
     engine::Routine TapHelpTimer();
-    engine::Routine ItemHelpTimer();
 
     State m_CurrentState = State::Watering;
     engine::Vector2 m_BathPosition{};

@@ -68,15 +68,8 @@ void ZinnieMissionWipe::Mission() {
         if (auto item = controller->CurrentInteractiveItem()) item->SetEnabled(true);
     m_CanUse = true;
     ZinnieBath::SayLine(m_Voice, "ts_dz-56");
-    ReloadCoroutine(HelpTimer());
+    ReloadCoroutine(ZinnieBath::HintWantedItem(m_TimeDelayForHelp));
     if (m_BlobPatricle) m_BlobPatricle->Play();
-}
-
-engine::Routine ZinnieMissionWipe::HelpTimer() {
-    co_yield engine::WaitForSeconds{m_TimeDelayForHelp};
-    engine::Ref<InteractiveItem> wanted;
-    if (auto controller = InteractiveItemsController::instance) wanted = controller->CurrentInteractiveItem();
-    EventAggregator::Invoke(EventsContainer::OnHelperCall<InteractiveItem>{wanted});
 }
 
 engine::Routine ZinnieMissionWipe::LampHelpTimer() {
@@ -89,15 +82,10 @@ engine::Routine ZinnieMissionWipe::LampHelpTimer() {
 
 void ZinnieMissionWipe::PickInteractiveItem(const EventsContainer::OnPickInteractiveItem& e) {
     if (m_CurrentState != State::Wipe || !m_CanUse || !e.Value) return;
-    auto controller = InteractiveItemsController::instance;
-    if (!controller || controller->CountCurrentPhaseInteractiveItem() == 0 ||
-        controller->CurrentInteractiveItem() != e.Value)
-        return;
+    if (!ZinnieBath::IsWanted(e.Value)) return;
     engine::Ref<InteractiveItem> item = e.Value;
     m_CanUse = false;
-    EventAggregator::Invoke(EventsContainer::OnHelperOff<InteractiveItem>{item});
-    ReloadCoroutine(HelpTimer());
-    controller->RemoveCurrentInteractiveItem();
+    ZinnieBath::HandOver(*this, item, m_TimeDelayForHelp);
     engine::Ref<ZinnieMissionWipe> self(this);
     ZinnieBath::Then(TransformUtils::TakeItem(*item, 0.5f, true, 0.3f, 2000), [self, item] {
         auto controller = InteractiveItemsController::instance;

@@ -43,7 +43,6 @@ protected:
     void OnDisable() override;
 
 private:
-    engine::Routine HelpTimer();
     engine::Routine LampHelpTimer();
     void GoToBed();
 
