@@ -66,7 +66,8 @@ tw::Sequence TweenExtensions::DOJump(engine::Transform& target, engine::Vector3 
     arc->tween = y;
 
     auto seq = tw::NewSequence();
-    seq.Append(x).Join(z).Join(y).SetTarget(target);
+    // The jump as a whole takes the default ease (sequences are linear unless told).
+    seq.Append(x).Join(z).Join(y).SetTarget(target).SetEase(tw::Settings::defaultEase);
     return seq;
 }
 
