@@ -1,7 +1,10 @@
 #include "tests/support/input.h"
 
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 
 namespace test {
@@ -45,6 +48,21 @@ bool Input::TapWorld(Vector2 world, engine::Camera* camera) {
     engine::Ref<engine::Camera> cam = camera ? engine::Ref<engine::Camera>(camera) : engine::Camera::Main();
     if (!cam) return false;
     Tap(Vector2(cam->WorldToScreenPoint(engine::Vector3(world))));
+    return true;
+}
+
+bool Input::TapUi(const engine::SceneObject& element) {
+    auto* rect = dynamic_cast<const engine::RectTransform*>(&element.GetTransform());
+    if (!rect) return false;
+    const engine::Vector3 centre = rect->Position();
+    const engine::ui::Canvas* root = nullptr;
+    for (auto* t = &element.GetTransform(); t; t = t->Parent())
+        if (auto canvas = t->GetSceneObject().GetComponent<engine::ui::Canvas>()) root = canvas.Get();
+    Vector2 screen{centre.x, centre.y};
+    if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
+        if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
+            screen = Vector2(camera->WorldToScreenPoint(centre));
+    Tap(screen);
     return true;
 }
 

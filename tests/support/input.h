@@ -12,6 +12,7 @@
 
 namespace engine {
 class Camera;
+class SceneObject;
 }
 
 namespace test {
@@ -28,6 +29,9 @@ public:
     // A tap at the screen point of a world point seen by the camera (null: the main camera).
     // False when there is no such camera.
     static bool TapWorld(engine::Vector2 world, engine::Camera* camera = nullptr);
+    // A tap on the centre of a UI element as its root canvas shows it (through the canvas's
+    // camera, or in pixels for an overlay). False when the object has no RectTransform.
+    static bool TapUi(const engine::SceneObject& element);
     // Press at the first point, one frame per further point, release at the last.
     static void Drag(const std::vector<engine::Vector2>& path);
     static void Touch(int fingerId, engine::TouchPhase phase, engine::Vector2 screen);

@@ -9,6 +9,7 @@
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/fake_store.h"
+#include "tests/support/input.h"
 #include "tests/support/scene_builder.h"
 
 namespace test {
@@ -29,6 +30,11 @@ protected:
         auto* o = SceneBuilder::Find(engine::SceneManager::ActiveScene(), path);
         if (!o) throw std::runtime_error("no object " + path);
         return *o;
+    }
+    // A tap on a UI element where a person sees it, and the two frames it takes.
+    void TapUi(engine::SceneObject& element) {
+        ASSERT_TRUE(Input::TapUi(element)) << element.Name() << " is not a UI element";
+        StepFrames(2);
     }
     // Log lines containing the text.
     int Lines(const std::string& text) {

@@ -131,7 +131,9 @@ TEST_F(HelpersTest, JumpMakesItsArcsAndLands) {
         for (int i = 0; i < 70; ++i) {
             Step(1.0f / 60);
             ys.push_back(o->GetTransform().Position().y);
-            if (i == 29) EXPECT_NEAR(o->GetTransform().Position().x, 4.5f, 0.05f) << "the whole jump eases out";
+            if (i == 29) {
+                EXPECT_NEAR(o->GetTransform().Position().x, 4.5f, 0.05f) << "the whole jump eases out";
+            }
         }
         int peaks = 0;
         for (size_t i = 1; i + 1 < ys.size(); ++i)

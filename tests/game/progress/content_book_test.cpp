@@ -194,10 +194,11 @@ TEST_F(BookTest, PagesEndAtTheLastPlaceFilledAndRefusalsPlayNothing) {
         EXPECT_EQ(TurnSounds(), 0);
         const size_t last = static_cast<size_t>(c.n - c.p * (pages - 1));
         ASSERT_EQ(Shown().size(), last);
-        if (last > 0)
+        if (last > 0) {
             EXPECT_LT(Vector3::Distance(book->m_ContentItems[0]->GetTransform().Position(),
                                         book->m_SheetSettings.Points[0]->Position()),
                       1e-3f);
+        }
         for (int page = pages - 2; page >= 0; --page) {
             book->ChangePage(false);
             EXPECT_EQ(book->m_SheetSettings.CurrentPage, page);

@@ -95,7 +95,9 @@ TEST_F(FairyDreamTest, FromTibbysBedroomThroughTheBossToThePanelAndBack) {
     // Taps still on their way after the second hit take the phase below 0, with one victory.
     EXPECT_LE(step->m_Boss->CurrentPhase(), 0);
     // Whether a ribbon or bubble reaches her depends on the draw of chunks.
-    if (heldOnce) EXPECT_GT(freed, 0) << "a tap freed her";
+    if (heldOnce) {
+        EXPECT_GT(freed, 0) << "a tap freed her";
+    }
     RunFor(4);
     const int score = std::stoi(ResultPanel::Instance->m_CurrentScoreText->GetText());
     EXPECT_EQ(score, step->CountPoints());
@@ -105,17 +107,7 @@ TEST_F(FairyDreamTest, FromTibbysBedroomThroughTheBossToThePanelAndBack) {
     ASSERT_TRUE(store->Saved().count("ContentBookFairysticker_storm_cloud")) << "the boss sticker is unlocked";
     EXPECT_EQ(store->Saved().at("ContentBookFairysticker_storm_cloud").i, 1);
 
-    auto& button = ResultPanel::Instance->m_Button->GetSceneObject();
-    auto* rect = dynamic_cast<engine::RectTransform*>(&button.GetTransform());
-    ASSERT_TRUE(rect);
-    const engine::Vector3 c = rect->Position();
-    engine::Vector2 screen{c.x, c.y};
-    for (auto* t = &button.GetTransform(); t; t = t->Parent())
-        if (auto canvas = t->GetSceneObject().GetComponent<engine::ui::Canvas>())
-            if (canvas->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && canvas->WorldCamera())
-                if (auto* camera = dynamic_cast<engine::Camera*>(canvas->WorldCamera().Get()))
-                    screen = engine::Vector2(camera->WorldToScreenPoint(c));
-    test::Input::Tap(screen);
+    ASSERT_TRUE(test::Input::TapUi(ResultPanel::Instance->m_Button->GetSceneObject()));
     EXPECT_TRUE(ReachScene("TibbySleep", 5));
 }
 

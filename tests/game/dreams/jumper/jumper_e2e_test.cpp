@@ -40,20 +40,6 @@ protected:
         Zell::SceneLoader::SwitchToScene(dream);
         ASSERT_TRUE(ReachScene(Zell::SceneName(dream), 5));
     }
-    void TapUi(engine::SceneObject& o) {
-        auto* rect = dynamic_cast<engine::RectTransform*>(&o.GetTransform());
-        ASSERT_TRUE(rect);
-        const engine::Vector3 c = rect->Position();
-        engine::ui::Canvas* root = nullptr;
-        for (auto* t = &o.GetTransform(); t; t = t->Parent())
-            if (auto canvas = t->GetSceneObject().GetComponent<engine::ui::Canvas>()) root = canvas.Get();
-        engine::Vector2 screen{c.x, c.y};
-        if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
-            if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
-                screen = engine::Vector2(camera->WorldToScreenPoint(c));
-        test::Input::Tap(screen);
-        StepFrames(2);
-    }
     bool PanelShown() {
         return ResultPanel::Instance && ResultPanel::Instance->m_Panel && ResultPanel::Instance->m_Panel->ActiveSelf();
     }

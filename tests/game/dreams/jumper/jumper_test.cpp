@@ -100,7 +100,9 @@ TEST_F(JumperTest, FromANonBedroomARandomCandidatePlaysAndIsHandedOver) {
     EXPECT_TRUE(chosen->GetSceneObject().ActiveSelf());
     EXPECT_EQ(step->m_Runner.Get(), chosen.Get());
     EXPECT_EQ((chosen == dad ? grandpa : dad)->GetSceneObject().ActiveSelf(), false);
-    if (chosen == grandpa) EXPECT_EQ(score->m_ParticleSpawnPos.Get(), &spawn->GetTransform());
+    if (chosen == grandpa) {
+        EXPECT_EQ(score->m_ParticleSpawnPos.Get(), &spawn->GetTransform());
+    }
     EXPECT_FALSE(init->m_Speaker) << "a scene outside the table has no intro";
 }
 

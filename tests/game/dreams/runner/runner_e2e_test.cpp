@@ -49,21 +49,6 @@ protected:
         // The scene change's cover takes the pointer until it has faded away.
         ASSERT_TRUE(RunUntil([] { return engine::ui::EventSystem::RaycastGraphics({640, 500}).empty(); }, 3));
     }
-    void TapUi(engine::SceneObject& o) {
-        auto* rect = dynamic_cast<engine::RectTransform*>(&o.GetTransform());
-        ASSERT_TRUE(rect);
-        const engine::Vector3 c = rect->Position();
-        engine::ui::Canvas* root = nullptr;
-        for (auto* t = &o.GetTransform(); t; t = t->Parent())
-            if (auto c = t->GetSceneObject().GetComponent<engine::ui::Canvas>()) root = c.Get();
-        engine::Vector2 screen{c.x, c.y};
-        // A camera canvas without its camera draws as an overlay, in pixels.
-        if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
-            if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
-                screen = engine::Vector2(camera->WorldToScreenPoint(c));
-        test::Input::Tap(screen);
-        StepFrames(2);
-    }
     // Taps in the play field every `period` seconds until the result panel shows.
     bool PlayToPanel(float period, float limit) {
         float t = 0;
