@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/formats/json_record.h"
@@ -23,6 +24,17 @@ using engine::SceneObject;
 class SvgLogoTest : public test::EngineTest {
 protected:
     void Configure(engine::RuntimeOptions& o) override { o.systemLanguage = language; }
+    // An enabled logo on an image, with English and Russian pictures.
+    std::pair<Ref<engine::ui::Image>, Ref<LocalizationLogo>> MakeLogo() {
+        auto o = SceneObject::Create("Logo");
+        o->SetActive(false);
+        auto image = o->AddComponent<engine::ui::Image>();
+        auto logo = o->AddComponent<LocalizationLogo>();
+        logo->_defaultSprite = engine::Sprite::CreatePlaceholder("logo_en");
+        logo->_russianSprite = engine::Sprite::CreatePlaceholder("logo_ru");
+        o->SetActive(true);
+        return {image, logo};
+    }
     engine::SystemLanguage language = engine::SystemLanguage::English;
 };
 
@@ -52,13 +64,7 @@ TEST_F(SvgLogoTest, SvgColorReadsItsCreateSwitchUnderEitherName) {
 
 TEST_F(SvgLogoTest, LogoShowsTheDefaultSpriteAndFollowsLanguageChangesWhileEnabled) {
     runtime().Start();
-    auto o = SceneObject::Create("Logo");
-    o->SetActive(false);
-    auto image = o->AddComponent<engine::ui::Image>();
-    auto logo = o->AddComponent<LocalizationLogo>();
-    logo->_defaultSprite = engine::Sprite::CreatePlaceholder("logo_en");
-    logo->_russianSprite = engine::Sprite::CreatePlaceholder("logo_ru");
-    o->SetActive(true);
+    auto [image, logo] = MakeLogo();
     EXPECT_EQ(image->Sprite(), logo->_defaultSprite);
     EXPECT_EQ(logo->current_lang, Languages::Language::English);
 
@@ -76,13 +82,7 @@ protected:
 
 TEST_F(RussianLogoTest, RussianDeviceShowsTheRussianLogo) {
     runtime().Start();
-    auto o = SceneObject::Create("Logo");
-    o->SetActive(false);
-    auto image = o->AddComponent<engine::ui::Image>();
-    auto logo = o->AddComponent<LocalizationLogo>();
-    logo->_defaultSprite = engine::Sprite::CreatePlaceholder("logo_en");
-    logo->_russianSprite = engine::Sprite::CreatePlaceholder("logo_ru");
-    o->SetActive(true);
+    auto [image, logo] = MakeLogo();
     EXPECT_EQ(image->Sprite(), logo->_russianSprite);
 }
 
