@@ -1,7 +1,7 @@
 # Debian packages the build needs, and the configure and build steps the scripts share.
 TIBBY_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev libpng-dev libjpeg-dev
-  libcurl4-openssl-dev libbox2d-dev libsdl2-dev libzip-dev libcpp-httplib-dev libvorbis-dev"
+  libcurl4-openssl-dev libbox2d-dev libsdl2-dev libzip-dev libcpp-httplib-dev libvorbis-dev ccache"
 
 tibby_install_deps() {
   local missing=()
