@@ -125,7 +125,8 @@ TEST_F(SorterDreamTest, GrandPaPaintsHisWishesAndThePictureIsShownUnlockedAndThe
     EXPECT_TRUE(ReachScene("GranddadSleep", 5));
 }
 
-// Each sorter from its bedroom: a tap on the right button scores, a tap on a wrong one does not.
+// Each sorter from its bedroom: a tap on the right button scores, a tap on a wrong one does
+// not, and the back key returns to the bedroom.
 TEST_F(SorterDreamTest, EverySorterOpensFromItsBedroomAndATappedRightAnswerScores) {
     const struct {
         Zell::Scenes bedroom, dream;
@@ -169,6 +170,9 @@ TEST_F(SorterDreamTest, EverySorterOpensFromItsBedroomAndATappedRightAnswerScore
         RunFor(0.3f);
         EXPECT_EQ(s->Score, 1) << dream;
         EXPECT_TRUE(RunUntil([] { return TimerCounting(); }, 2)) << dream << ": the game's timer runs";
+        test::Input::Back();
+        EXPECT_TRUE(ReachScene(Zell::SceneName(c.bedroom), 5))
+            << dream << ": the back key leads to the bedroom";
     }
 }
 
