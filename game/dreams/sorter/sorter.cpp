@@ -20,6 +20,7 @@
 #include "game/dreams/runner/best_score.h"
 #include "game/dreams/sorter/sorter_events.h"
 #include "game/frame/layer_controller.h"
+#include "game/tutorials/hints.h"
 #include "game/widgets/popup_particle.h"
 #include "game/widgets/timer.h"
 
@@ -165,6 +166,13 @@ void Sorter::StartGameTimer() {
     Timer::instance->StartTimer(MainSettings.Time, 0).Show().OnComplete([self] {
         if (self) self->Complete();
     });
+}
+
+void Sorter::EndTutorial(engine::tween::Tween& hint, bool& tutorial) {
+    StartGameTimer();
+    hint.Kill();
+    tutorial = false;
+    FingerHelper::Hide();
 }
 
 void Sorter::Mission() {

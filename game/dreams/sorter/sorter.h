@@ -156,6 +156,8 @@ protected:
     bool TakeInputLock();
     // The timer counts from full and ends in Complete.
     void StartGameTimer();
+    // The first right answer: the timer starts, the pending hint is dropped and the finger goes.
+    void EndTutorial(engine::tween::Tween& hint, bool& tutorial);
     engine::tween::Sequence m_UpgradeSequence;
 };
 

@@ -232,12 +232,7 @@ void SorterDad::ButtonPress(ButtonSorter* button) {
             }
         return;
     }
-    if (m_IsTutorial) {
-        StartGameTimer();
-        m_TutorialTween.Kill();
-        m_IsTutorial = false;
-        FingerHelper::Hide();
-    }
+    if (m_IsTutorial) EndTutorial(m_TutorialTween, m_IsTutorial);
     auto& w = wishes[static_cast<size_t>(wish)];
     auto& l = lifts[static_cast<size_t>(lift)];
     VoiceReactions::PlayRndSuccessSounds(3);

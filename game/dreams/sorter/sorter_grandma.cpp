@@ -131,10 +131,7 @@ void SorterGrandMa::ButtonPress(ButtonSorter* button) {
         return;
     }
     if (m_IsTutorial) {
-        StartGameTimer();
-        m_TutorialTween.Kill();
-        m_IsTutorial = false;
-        FingerHelper::Hide();
+        EndTutorial(m_TutorialTween, m_IsTutorial);
         if (m_TutorialSound) m_TutorialSound->Stop();
     }
     VoiceReactions::PlayRndSuccessSounds(3);

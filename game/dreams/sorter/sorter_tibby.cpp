@@ -183,12 +183,7 @@ void SorterTibby::InitTutorial() {
 
 void SorterTibby::OnCorrectButtonPress(SortItem& item) {
     PlayFx("scores");
-    if (m_IsTutorial) {
-        StartGameTimer();
-        m_TutorialTween.Kill();
-        m_IsTutorial = false;
-        FingerHelper::Hide();
-    }
+    if (m_IsTutorial) EndTutorial(m_TutorialTween, m_IsTutorial);
     VoiceReactions::PlayRndSuccessSounds(3);
     m_CharacterSelection.CharacterYesAnim();
     m_SortItems.push_back(engine::Ref<engine::Transform>(&item.GetTransform()));

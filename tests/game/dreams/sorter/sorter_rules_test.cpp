@@ -198,4 +198,25 @@ TEST_F(SorterRulesTest, QuickRightAnswersEachBringABoxAndOnlyOneSpawnWaits) {
     EXPECT_EQ(waiting(), 1) << "one delayed spawn";
 }
 
+TEST_F(SorterRulesTest, MissesSkipTheirActionAndTheGameGoesOn) {
+    auto& s = Zinnie();
+    // An empty queue ignores presses.
+    s.SortItemsInGame.clear();
+    Press(s, 0);
+    EXPECT_EQ(s.Score, 0);
+    // A pool without free items leaves the slots empty until the next fill.
+    for (auto& item : s.SortItems) item->GetSceneObject().SetActive(true);
+    s.InitConveyor();
+    EXPECT_TRUE(s.SortItemsInGame.empty());
+    for (auto& item : s.SortItems) item->GetSceneObject().SetActive(false);
+    s.SpawnCounter = 0;  // no clock at the front of this fresh fill
+    s.InitConveyor();
+    EXPECT_EQ(s.SortItemsInGame.size(), 4u) << "the next fill takes what came free";
+    // Every box in use: the next right answer brings one.
+    for (auto& box : s.m_BoxSettings.BoxesInGame) box->Active = true;
+    s.SpawnBox();
+    Press(s, Wanted(s), 0.1f);
+    EXPECT_EQ(s.Score, 1);
+}
+
 }  // namespace

@@ -51,6 +51,19 @@ TEST_F(SorterVariantsTest, MomsTimerStartsWhenTheFirstBouquetHasLandedAndTheConv
     EXPECT_FALSE(first->GetSceneObject().ActiveSelf()) << "the second finished bouquet sends the first away";
 }
 
+TEST_F(SorterVariantsTest, WithNoFreeFlowerTheGapFillsAtOnceAndTheGameGoesOn) {
+    Open(Zell::Scenes::MomSorter);
+    auto* s = Step<SorterMom>();
+    ASSERT_TRUE(s);
+    for (auto& kind : s->m_MomSorterSettings.Flowers)
+        for (auto& flower : kind) flower->SetActive(true);
+    auto* first = dynamic_cast<Bouquet*>(s->SortItemsInGame.front().Get());
+    ASSERT_TRUE(first && first->HiddenFlower());
+    Press(*s, Wanted(*s), 0.05f);
+    EXPECT_TRUE(first->HiddenFlower()->ActiveSelf());
+    EXPECT_TRUE(RunUntil([] { return TimerCounting(); }, 1)) << "the bouquet hops and the timer starts";
+}
+
 TEST_F(SorterVariantsTest, GrandMasClockHelperReleasesItsClockAndItsIndexIsNoAnswer) {
     Open(Zell::Scenes::GrandMaSorter);
     auto* s = Step<SorterGrandMa>();
