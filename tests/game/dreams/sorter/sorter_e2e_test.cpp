@@ -44,12 +44,7 @@ protected:
 };
 
 TEST_F(SorterDreamTest, ZinnieSortsFromHerDreamButtonToThePanelAndBackToHerBedroom) {
-    engine::Random::Seed(7);
-    runtime().Start();
-    ASSERT_TRUE(ReachScene("MainMenu", 5));
-    Zell::SceneLoader::SwitchToScene(Zell::Scenes::ZinnieSleep);
-    ASSERT_TRUE(ReachScene("ZinnieSleep", 5));
-    RunFor(3);
+    Start(Zell::Scenes::ZinnieSleep);
     TapUi(Find("/Canvas/Dreams/Dream2/Button"));
     ASSERT_TRUE(ReachScene("ZinnieSorter", 5));
     StepFrames(3);

@@ -17,16 +17,19 @@ namespace sortertest {
 
 class SorterSceneTest : public test::ShippedGameTest {
 protected:
-    // The menu, then the scene; its sorter step is running.
-    void Open(Zell::Scenes scene, Zell::Scenes bedroom = Zell::Scenes::None) {
+    // The menu, then the bedroom when one is named, its dream buttons up.
+    void Start(Zell::Scenes bedroom) {
         engine::Random::Seed(7);
         runtime().Start();
         ASSERT_TRUE(ReachScene("MainMenu", 5));
-        if (bedroom != Zell::Scenes::None) {
-            Zell::SceneLoader::SwitchToScene(bedroom);
-            ASSERT_TRUE(ReachScene(Zell::SceneName(bedroom), 5));
-            RunFor(2);
-        }
+        if (bedroom == Zell::Scenes::None) return;
+        Zell::SceneLoader::SwitchToScene(bedroom);
+        ASSERT_TRUE(ReachScene(Zell::SceneName(bedroom), 5));
+        RunFor(3);
+    }
+    // Then the scene; its sorter step is running.
+    void Open(Zell::Scenes scene, Zell::Scenes bedroom = Zell::Scenes::None) {
+        Start(bedroom);
         Zell::SceneLoader::SwitchToScene(scene);
         ASSERT_TRUE(ReachScene(Zell::SceneName(scene), 5));
         StepFrames(3);
