@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics2d/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time/time.h"
 #include "engine/store/key_value_store.h"
@@ -125,7 +127,7 @@ TEST_F(KitchenPart2Test, ATapOnTheBowlDependsOnTheFridgeTheFirstStageAndTheTray)
          "/Marks/TrayOut"},
         {"no fridge step",
          [&] {
-             engine::Object::Destroy(Find("/Steps/MotherMissionCompleteCooking"));
+             engine::Destroy(Find("/Steps/MotherMissionCompleteCooking"));
              StepFrames(1);
              Fridge().OpenTab();
          },

@@ -2,6 +2,8 @@
 // recipe book to the light switch: the recipe handed on, each scene's chain
 // finished, the sleep flag saved and her sleep scene.
 #include "engine/math/random.h"
+#include "engine/physics2d/collider.h"
+#include "engine/ui/image.h"
 #include "framework/core/buffer_manager.h"
 #include "game/frame/data_manager.h"
 #include "game/frame/mission_controller.h"

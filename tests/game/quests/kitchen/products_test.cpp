@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "framework/core/buffer_manager.h"
 #include "game/frame/animation_events.h"
