@@ -153,8 +153,9 @@ void MotherMissionBaking::BakingComplete() {
                 return;
             }
             mom->SetMoveSpeed(3, 0).SetTarget(*self->m_motherFinishPosition).Play();
-            mom->OnComplete([self] {
-                if (self && !self->IsEnd()) self->MotherAtTheEnd();
+            mom->OnComplete([weak = Kitchen::Weak(*self)] {
+                auto step = Kitchen::Lock(weak);
+                if (step && !step->IsEnd()) step->MotherAtTheEnd();
             });
         }).SetTarget(*self);
     });

@@ -60,8 +60,9 @@ engine::Action<> Bowl::ShowTimerAction() {
 }
 
 void Bowl::RegisterDough() {
-    Ref<Bowl> self(this);
-    AddAnimationEvent("EnableDough", engine::Action<>(engine::ActionKey(this, "EnableDough"), [self] {
+    AddAnimationEvent("EnableDough", engine::Action<>(engine::ActionKey(this, "EnableDough"),
+                                                      [weak = Kitchen::Weak(*this)] {
+                          auto self = Kitchen::Lock(weak);
                           if (!self) return;
                           self->DoughAction.Invoke();
                           Effect("testo");
@@ -74,8 +75,9 @@ void Bowl::Init() {
     m_motherMissionCompleteCooking = Kitchen::StepInstance(MotherMissionCompleteCooking::instance);
     Kitchen::CloudShow(1, 0);
     if (auto cooking = m_motherMissionCompleteCooking) {
-        engine::Ref<MotherMissionCompleteCooking> fridge = cooking;
-        cooking->SetFridgeAction(engine::Action<>(engine::ActionKey(this, "FridgeOpened"), [fridge] {
+        cooking->SetFridgeAction(engine::Action<>(engine::ActionKey(this, "FridgeOpened"),
+                                                  [step = Kitchen::Weak(*cooking)] {
+            auto fridge = Kitchen::Lock(step);
             if (!fridge || !fridge->FridgeIsOpen()) return;
             Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-248", 1, false);
             fridge->EnableFridge(false);
@@ -106,49 +108,33 @@ void Bowl::ClickAction(bool moveBack, float scaleMultiplier) {
     Burst(0.32f);
     Ref<Bowl> self(this);
     const engine::Vector3 grown = m_startScale * scaleMultiplier;
-    m_Hop = tw::NewSequence();
-    m_Hop.Append(Shrink(0.5f))
-        .AppendCallback([self] {
-            if (self) self->GetTransform().SetPosition(self->m_targetPosition);
-        })
-        .Append(ScaleTo(grown, 0.5f))
-        .AppendCallback([self, moveBack, grown] {
-            if (!self) return;
-            if (moveBack) {
-                Kitchen::AfterRealtime(*self, 0.5f, [self, grown] {
-                    if (!self) return;
-                    self->Burst(0.32f);
-                    self->m_Hop = tw::NewSequence();
-                    self->m_Hop.Append(self->Shrink(0.5f))
-                        .AppendCallback([self] {
-                            if (self) self->GetTransform().SetPosition(self->m_startPosition);
-                        })
-                        .Append(self->ScaleTo(grown, 0.5f))
-                        .AppendCallback([self] {
-                            if (self) self->Finish();
-                        });
-                });
-                return;
-            }
-            self->m_targetPosition = self->m_startPosition;
-            self->Finish();
-            if (!self->m_firstStageComplete) {
-                if (self->IsMinigameProduct) return;
-                if (auto baking = Kitchen::StepInstance(MotherMissionBaking::instance))
-                    baking->SetNewTargetBowlPosition();
-                self->m_firstStageComplete = true;
-            }
-            if (auto cooking = Kitchen::StepInstance(MotherMissionCompleteCooking::instance)) cooking->CloseFridge();
-        });
+    Hop(m_targetPosition, grown, 0.5f, {}, [self, moveBack, grown] {
+        if (!self) return;
+        if (moveBack) {
+            self->HopBackLater(grown, [self] {
+                if (self) self->Finish();
+            });
+            return;
+        }
+        self->m_targetPosition = self->m_startPosition;
+        self->Finish();
+        if (!self->m_firstStageComplete) {
+            if (self->IsMinigameProduct) return;
+            if (auto baking = Kitchen::StepInstance(MotherMissionBaking::instance)) baking->SetNewTargetBowlPosition();
+            self->m_firstStageComplete = true;
+        }
+        if (auto cooking = Kitchen::StepInstance(MotherMissionCompleteCooking::instance)) cooking->CloseFridge();
+    });
 }
 
 void Bowl::ShowTimer() {
     Product::OnComplete.Remove(ShowTimerAction());
     auto cooking = Kitchen::StepInstance(MotherMissionCompleteCooking::instance);
     if (cooking) {
-        Ref<Bowl> self(this);
-        engine::Ref<MotherMissionCompleteCooking> fridge = cooking;
-        cooking->SetFridgeAction(engine::Action<>(engine::ActionKey(this, "Placed"), [self, fridge] {
+        cooking->SetFridgeAction(engine::Action<>(engine::ActionKey(this, "Placed"),
+                                                  [bowl = Kitchen::Weak(*this), step = Kitchen::Weak(*cooking)] {
+            auto self = Kitchen::Lock(bowl);
+            auto fridge = Kitchen::Lock(step);
             if (fridge) fridge->EnableFridge(false);
             if (self) LayerController::SetOrderInLayer(self->GetSceneObject(), 0, LayerController::LayerDirection::Min);
             if (fridge) fridge->ClearFridgeAction();
@@ -201,31 +187,13 @@ void Bowl::BlenderAction(engine::Vector2 bowlPosition, engine::Action<> blenderA
     clickAllowed = false;
     Kitchen::CloudHide();
     Burst(0.32f);
-    Ref<Bowl> self(this);
-    m_Hop = tw::NewSequence();
-    m_Hop.Append(Shrink(0.5f))
-        .AppendCallback([self, bowlPosition] {
-            if (self) self->GetTransform().SetPosition({bowlPosition.x, bowlPosition.y, 0});
-        })
-        .Append(ScaleTo(m_startScale * 0.75f, 0.5f))
-        .AppendCallback([blenderAnimation] {
-            if (blenderAnimation) blenderAnimation();
-        });
+    Hop({bowlPosition.x, bowlPosition.y, 0}, m_startScale * 0.75f, 0.5f, {}, [blenderAnimation] {
+        if (blenderAnimation) blenderAnimation();
+    });
 }
 
 void Bowl::EndBlenderAction() {
-    Ref<Bowl> self(this);
-    Kitchen::AfterRealtime(*this, 0.5f, [self] {
-        if (!self) return;
-        self->Burst(0.32f);
-        self->m_Hop = tw::NewSequence();
-        self->m_Hop.Append(self->Shrink(0.5f))
-            .AppendCallback([self] {
-                if (self) self->GetTransform().SetPosition(self->m_startPosition);
-            })
-            .Append(self->ScaleTo(self->m_startScale, 0.5f))
-            .AppendCallback([] { Product::OnComplete.Invoke(); });
-    });
+    HopBackLater(m_startScale, [] { Product::OnComplete.Invoke(); });
 }
 
 // ---- the blender ----

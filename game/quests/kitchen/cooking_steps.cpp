@@ -12,6 +12,7 @@
 #include "framework/core/buffer_manager.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/characters.h"
+#include "game/quests/kitchen/kitchen_common.h"
 #include "game/quests/kitchen/recipes.h"
 
 namespace tw = engine::tween;
@@ -36,14 +37,17 @@ void MotherMissionSelectRecipe::Mission() {
         End();
         return;
     }
-    Ref<MotherMissionSelectRecipe> self(this);
-    m_recipesBook->ShowRecipeBook([self] {
-        if (self) self->EndOnce();
+    const auto weak = Kitchen::Weak(*this);
+    m_recipesBook->ShowRecipeBook([weak] {
+        if (auto self = Kitchen::Lock(weak)) self->EndOnce();
     });
-    tw::DelayedCall(0.1f, [self] {
-        if (!self || self->IsEnd()) return;
-        self->Say("ts_dz-257");
-        self->m_Voice->OnComplete([self] {
+    Ref<MotherMissionSelectRecipe> step(this);
+    tw::DelayedCall(0.1f, [step, weak] {
+        if (!step || step->IsEnd()) return;
+        step->Say("ts_dz-257");
+        // The step holds its voice: the voice holds the step only weakly.
+        step->m_Voice->OnComplete([weak] {
+            auto self = Kitchen::Lock(weak);
             if (!self || self->IsEnd()) return;
             self->Say("ts_dz-258");
             if (self->m_recipesBook) self->m_recipesBook->EnableRecipes();
@@ -78,9 +82,9 @@ void MotherMissionPrepareToCooking::Mission() {
         Zoom();
         return;
     }
-    Ref<MotherMissionPrepareToCooking> self(this);
     m_Mother->SetMoveSpeed(3, 0).SetTarget(*m_motherCookingPosition).Play();
-    m_Mother->OnComplete([self] {
+    m_Mother->OnComplete([weak = Kitchen::Weak(*this)] {
+        auto self = Kitchen::Lock(weak);
         if (self && !self->IsEnd()) self->Zoom();
     });
 }

@@ -3,6 +3,7 @@
 // component (they run on through a pause, when tweens stand still, and stop
 // with their host), and the wish cloud of the scene, which a kitchen may lack.
 #include <functional>
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
@@ -19,6 +20,18 @@ void CloudShow(int group, int element);
 // Only the icon changes.
 void CloudElement(int group, int element);
 void CloudHide();
+
+// Callbacks that another object keeps (a clip event, a door, an event list)
+// hold their component weakly, so the two do not keep each other alive; a
+// locked reference is unset once the component is gone.
+template <class T>
+std::weak_ptr<T> Weak(T& component) {
+    return engine::Ref<T>(&component).Shared();
+}
+template <class T>
+engine::Ref<T> Lock(const std::weak_ptr<T>& weak) {
+    return engine::Ref<T>(weak.lock());
+}
 
 // A step's static instance, or, before the step's object has ever been
 // active (or after it died), the first such component of the active scene,

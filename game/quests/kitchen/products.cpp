@@ -80,17 +80,11 @@ void Product::AddAnimationEvent(const std::string& name, engine::Action<> action
 }
 
 void Product::InitSound() {
-    Ref<Product> self(this);
-    AddAnimationEvent("PlaySound", engine::Action<>(engine::ActionKey(this, "PlaySound"), [self] {
-                          if (self) self->PlaySound();
-                      }));
+    AddAnimationEvent("PlaySound", engine::Action<>(this, &Product::PlaySound));
 }
 
 void Product::InitAnimation() {
-    Ref<Product> self(this);
-    AddAnimationEvent("EndAnimation", engine::Action<>(engine::ActionKey(this, "EndAnimation"), [self] {
-                          if (self) self->AfterEndAnimation();
-                      }));
+    AddAnimationEvent("EndAnimation", engine::Action<>(this, &Product::AfterEndAnimation));
 }
 
 void Product::Init() {
@@ -136,39 +130,48 @@ void Product::Finish() {
     PlayOnEndAction();
 }
 
+void Product::Hop(engine::Vector3 to, engine::Vector3 grown, float duration, std::function<void()> atJump,
+                  std::function<void()> then) {
+    Ref<Product> self(this);
+    m_Hop = tw::NewSequence();
+    m_Hop.Append(Shrink(duration))
+        .AppendCallback([self, to, atJump] {
+            if (!self) return;
+            self->GetTransform().SetPosition(to);
+            if (atJump) atJump();
+        })
+        .Append(ScaleTo(grown, duration))
+        .AppendCallback([self, then] {
+            if (self && then) then();
+        });
+}
+
+void Product::HopBackLater(engine::Vector3 grown, std::function<void()> then) {
+    Ref<Product> self(this);
+    Kitchen::AfterRealtime(*this, 0.5f, [self, grown, then] {
+        if (!self) return;
+        self->Burst(0.32f);
+        self->Hop(self->m_startPosition, grown, 0.5f, {}, then);
+    });
+}
+
 void Product::ClickAction(bool moveBack, float scaleMultiplier) {
     clickAllowed = false;
     Burst(0.32f);
     Ref<Product> self(this);
     const engine::Vector3 grown = m_startScale * scaleMultiplier;
-    m_Hop = tw::NewSequence();
-    m_Hop.Append(Shrink(0.5f))
-        .AppendCallback([self] {
-            if (self) self->GetTransform().SetPosition(self->m_targetPosition);
-        })
-        .Append(ScaleTo(grown, 0.5f))
-        .AppendCallback([self, moveBack, grown] {
-            if (!self) return;
-            self->PlayAnimation();
-            if (!moveBack) {
-                self->m_targetPosition = self->m_startPosition;
-                self->Finish();
-                return;
-            }
-            Kitchen::AfterRealtime(*self, 0.5f, [self, grown] {
-                if (!self) return;
-                self->Burst(0.32f);
-                self->m_Hop = tw::NewSequence();
-                self->m_Hop.Append(self->Shrink(0.5f))
-                    .AppendCallback([self] {
-                        if (self) self->GetTransform().SetPosition(self->m_startPosition);
-                    })
-                    .Append(self->ScaleTo(grown, 0.5f))
-                    .AppendCallback([self] {
-                        if (self) self->Finish();
-                    });
-            });
+    Hop(m_targetPosition, grown, 0.5f, {}, [self, moveBack, grown] {
+        if (!self) return;
+        self->PlayAnimation();
+        if (!moveBack) {
+            self->m_targetPosition = self->m_startPosition;
+            self->Finish();
+            return;
+        }
+        self->HopBackLater(grown, [self] {
+            if (self) self->Finish();
         });
+    });
 }
 
 void Product::PlayAnimation() {
@@ -191,8 +194,9 @@ void Ingredient::PlaySound() {
 }
 
 void Ingredient::AddParticlesEvent(float delay) {
-    Ref<Ingredient> self(this);
-    AddAnimationEvent("ShowParticles", engine::Action<>(engine::ActionKey(this, "ShowParticles"), [self, delay] {
+    AddAnimationEvent("ShowParticles", engine::Action<>(engine::ActionKey(this, "ShowParticles"),
+                                                        [weak = Kitchen::Weak(*this), delay] {
+                          auto self = Kitchen::Lock(weak);
                           if (!self) return;
                           engine::Log::Info("ShowParticles");
                           self->Burst(delay);
@@ -205,17 +209,13 @@ void Ingredient::ClickAction(bool moveBack, float /*scaleMultiplier*/) {
     clickAllowed = false;
     Burst(style.burst);
     Ref<Ingredient> self(this);
-    m_Hop = tw::NewSequence();
-    m_Hop.Append(Shrink(style.duration)).AppendCallback([self, style] {
-        if (!self) return;
-        self->GetTransform().SetPosition(self->m_targetPosition);
-        if (style.animateBeforeGrow) self->PlayAnimation();
-    });
-    m_Hop.Append(ScaleTo(m_startScale, style.duration));
-    if (!style.animateBeforeGrow)
-        m_Hop.AppendCallback([self] {
-            if (self) self->PlayAnimation();
-        });
+    auto play = [self] {
+        if (self) self->PlayAnimation();
+    };
+    if (style.animateBeforeGrow)
+        Hop(m_targetPosition, m_startScale, style.duration, play, {});
+    else
+        Hop(m_targetPosition, m_startScale, style.duration, {}, play);
 }
 
 void Ingredient::AfterEndAnimation() {
@@ -233,16 +233,9 @@ void Ingredient::AfterEndAnimation() {
     }
     Burst(style.backBurst);
     Ref<Ingredient> self(this);
-    const float d = 0.35f;
-    m_Hop = tw::NewSequence();
-    m_Hop.Append(Shrink(d))
-        .AppendCallback([self] {
-            if (self) self->GetTransform().SetPosition(self->m_startPosition);
-        })
-        .Append(ScaleTo(m_startScale, d))
-        .AppendCallback([self] {
-            if (self) self->Finish();
-        });
+    Hop(m_startPosition, m_startScale, 0.35f, {}, [self] {
+        if (self) self->Finish();
+    });
 }
 
 void Flour::Init() {
@@ -259,8 +252,9 @@ void Lemon::Init() {
 
 void Egg::Init() {
     Product::Init();
-    Ref<Egg> self(this);
-    AddAnimationEvent("ShowParticles", engine::Action<>(engine::ActionKey(this, "ShowParticles"), [self] {
+    AddAnimationEvent("ShowParticles", engine::Action<>(engine::ActionKey(this, "ShowParticles"),
+                                                        [weak = Kitchen::Weak(*this)] {
+                          auto self = Kitchen::Lock(weak);
                           if (!self) return;
                           engine::Log::Info("ShowParticles");
                           self->Burst(0.32f);
@@ -324,10 +318,12 @@ void DishEgg::AddToPool() {
     egg->m_startPosition = copy->GetTransform().Position();
     LayerController::SetOrderInLayer(*copy, 126, LayerController::LayerDirection::Min);
     egg->m_targetPosition = {m_targetPosition.x, m_targetPosition.y, 0};
-    Ref<DishEgg> self(this);
-    egg->OnActionComplete.Add(engine::Action<>(engine::ActionKey(egg.Get(), "EggBack"), [self, egg] {
-        if (self && egg) self->EggBack(*egg);
-    }));
+    egg->OnActionComplete.Add(engine::Action<>(
+        engine::ActionKey(egg.Get(), "EggBack"), [dish = Kitchen::Weak(*this), weakEgg = Kitchen::Weak(*egg)] {
+            auto self = Kitchen::Lock(dish);
+            auto back = Kitchen::Lock(weakEgg);
+            if (self && back) self->EggBack(*back);
+        }));
     egg->InitSound();
     copy->SetActive(false);
     m_eggsPool.push_back({egg, false});

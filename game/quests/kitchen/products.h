@@ -4,6 +4,7 @@
 // brings it back (or leaves it there), then reports OnEnd to its recipe. In
 // the kitchen dream (minigame mode) a tap only reports the pick and sounds.
 // Every product raises the static OnComplete when its movement is over.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ protected:
     engine::tween::Tween Shrink(float duration) { return ScaleTo(m_startScale * 0.5f, duration); }
     // Raises the static OnComplete, then OnEnd.
     void Finish();
+    // Shrinks to half the start scale, jumps to `to` (running `atJump`), then
+    // grows to `grown` and runs `then`; each tween lasts `duration`.
+    void Hop(engine::Vector3 to, engine::Vector3 grown, float duration, std::function<void()> atJump,
+             std::function<void()> then);
+    // 0.5 s of real time later: a burst and the 0.5 s hop back to the start, then `then`.
+    void HopBackLater(engine::Vector3 grown, std::function<void()> then);
 
     engine::tween::Sequence m_Hop;
 

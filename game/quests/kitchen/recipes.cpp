@@ -133,9 +133,8 @@ Ref<Recipe> RecipesManager::GetRecipe(int index) {
     recipe->EnableRecipe();
     CurrentRecipe = recipe;
     if (OnRecipeComplete.PersistentCount() > 0 || OnRecipeComplete.ListenerCount() > 0) {
-        Ref<RecipesManager> self(this);
-        recipe->OnRecipeComplete.Add([self] {
-            if (self) self->OnRecipeComplete.Invoke();
+        recipe->OnRecipeComplete.Add([weak = Kitchen::Weak(*this)] {
+            if (auto self = Kitchen::Lock(weak)) self->OnRecipeComplete.Invoke();
         });
     }
     return recipe;

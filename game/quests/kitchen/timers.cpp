@@ -148,6 +148,10 @@ void FridgeTimer::Fields(engine::FieldVisitor& v) {
     v("_time", _time);
 }
 
+void FridgeTimer::Awake() {
+    if (_collider2D) _collider2D->SetEnabled(false);
+}
+
 void FridgeTimer::Activate() {
     if (_collider2D) _collider2D->SetEnabled(true);
 }

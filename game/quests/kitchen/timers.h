@@ -80,6 +80,8 @@ public:
     bool Running() const { return m_Running; }
 
     void Fields(engine::FieldVisitor& v) override;
+    // Scene data cannot switch a collider off: the touch area goes off here.
+    void Awake() override;
     void OnColliderPointerUpAsButton() override;
 
     engine::Ref<engine::physics2d::Collider> _collider2D;

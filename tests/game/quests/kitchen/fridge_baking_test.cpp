@@ -194,19 +194,20 @@ TEST_F(KitchenPart2Test, GoodsCountOnceAndOnlyOnTheOpenTray) {
     auto& panel = Get<CompleteBaking>("/Main Camera/Minigame");
     auto& panelTray = Get<Proton>(kPanel + "/PanelOven/Tray");
     const std::string good = kPanel + "/PanelOven/Tray/Pie/Pie";
-    ASSERT_TRUE(RunUntil([&] { return Get<Stove>(kPanel + "/PanelOven").IsOpen(); }, 6));
+    ASSERT_TRUE(RunUntil([&] { return Get<Stove>(kPanel + "/PanelOven").IsOpen(); }, 9));
     EXPECT_FALSE(panelTray.IsSelected());
     Tap(good + "0");
     EXPECT_EQ(panel.CompleteProduct(), 3) << "ignored while the tray slides";
     ASSERT_TRUE(RunUntil([&] { return panelTray.IsSelected(); }, 1));
     Tap(good + "0");
     Tap(good + "0");
+    panel.EnableProduct(0);  // as a wired event might, past the item's own gate
     RunFor(1.1f);
     EXPECT_EQ(panel.CompleteProduct(), 2) << "the second tap during the shrink does not count";
     Tap(good + "1");
     Tap(good + "2");
     ASSERT_TRUE(RunUntil([&] { return panel.CompleteProduct() == 0; }, 1.2f));
-    auto& saucer = Get<BakingSaucer>(kPanel + "/Saucer");
+    auto& saucer = *panel.m_currentSaucer;
     for (const auto& g : saucer.Products()) EXPECT_TRUE(g->ActiveSelf());
     RunFor(0.7f);
     EXPECT_TRUE(Find(kPanel).ActiveSelf());

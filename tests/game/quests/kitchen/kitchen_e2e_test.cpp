@@ -27,7 +27,7 @@ TEST_F(KitchenQuestTest, FromTheRecipeBookToMomsBed) {
     log().ExpectNoErrors();
     engine::Random::Seed(3);
     Game::Scripts::DataManager::DataManager::UnlockSkin(DailyReward::Enums::Skins::MotherKithenBun);
-    Enter(Zell::Scenes::MotherKitchenRoomQuest);
+    Enter(Zell::Scenes::MotherKitchenRoomQuest, true);
 
     // The book: the bun recipe, won as a skin.
     auto& picture = Find("/Canvas/RecipesBook/Recipe1");

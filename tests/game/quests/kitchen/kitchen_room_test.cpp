@@ -1,16 +1,21 @@
-// Recipes and the cooking dial in a room of their own: products offered one
-// after another, the completion 1 s of real time after the last end, the
-// book's choice stored before the step moves on, and the dial's limits.
+// Kitchen pieces in a room of their own: products offered one after another,
+// the completion 1 s of real time after the last end, the book's choice
+// stored before the step moves on, the dial's limits, the tray's baked goods
+// and indexes past the lists.
 #include <string>
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/time/time.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/core/buffer_manager.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
+#include "game/quests/kitchen/cooking_steps.h"
+#include "game/quests/kitchen/oven.h"
 #include "game/quests/kitchen/products.h"
 #include "game/quests/kitchen/recipes.h"
 #include "game/quests/kitchen/timers.h"
@@ -26,6 +31,12 @@ public:
     }
     int inits = 0;
 };
+
+}  // namespace
+
+ENGINE_COMPONENT(OfferedProduct, "KitchenTest::OfferedProduct");
+
+namespace {
 
 class KitchenRoomTest : public comptest::RoomTest {
 protected:
@@ -157,6 +168,49 @@ TEST_F(KitchenRoomTest, TheNeededMinutesTurnTheDigitsGreenAndRunDownInThreeSecon
     EXPECT_EQ(text->Text(), "0");
     RunFor(1.1f);
     EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(KitchenRoomTest, ATrayShowsItsBakedGoodsFromChildOneAndSavesTheUnlock) {
+    auto oven = engine::SceneObject::Create("Oven");
+    oven->AddComponent<Stove>();
+    auto trayObject = engine::SceneObject::Create("Tray");
+    trayObject->GetTransform().SetParent(&oven->GetTransform());
+    for (const char* name : {"Dough", "Bun"}) {
+        auto child = engine::SceneObject::Create(name);
+        child->GetTransform().SetParent(&trayObject->GetTransform());
+        child->AddComponent<engine::SpriteRenderer>();
+        child->SetActive(false);
+    }
+    auto tray = trayObject->AddComponent<Proton>();
+    struct Case {
+        int index;
+        bool error;
+    };
+    for (const Case& c : {Case{0, false}, Case{5, true}, Case{-1, false}}) {
+        tray->EnableBakingProduct(c.index);
+        EXPECT_EQ(log().Contains(engine::LogType::Error, "has no baked good " + std::to_string(c.index)), c.error)
+            << c.index;
+    }
+    StepFrames(2);
+    EXPECT_EQ(store->Saved().count("ContentBookRoomDough"), 0u);
+    EXPECT_EQ(store->Saved().count("ContentBookRoomBun"), 0u);
+    tray->EnableBakingProduct(1);
+    EXPECT_TRUE(trayObject->GetTransform().GetChild(1).GetSceneObject().ActiveSelf());
+    StepFrames(2);
+    EXPECT_EQ(store->Saved().count("ContentBookRoomBun"), 1u) << "saved at once, not at the next quit";
+}
+
+TEST_F(KitchenRoomTest, AChosenRecipeWithoutProductsIsLoggedAndShowsNothing) {
+    auto stepObject = engine::SceneObject::Create("Prepare");
+    stepObject->SetActive(false);
+    auto step = stepObject->AddComponent<MotherMissionPrepareToCooking>();
+    auto group = engine::SceneObject::Create("Pie");
+    group->SetActive(false);
+    step->m_recipeProducts = {group};
+    step->SetRecipeProducts(1);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "no products for recipe 1"));
+    step->SetRecipeProducts(0);
+    EXPECT_TRUE(group->ActiveSelf());
 }
 
 }  // namespace
