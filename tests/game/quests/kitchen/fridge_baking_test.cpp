@@ -63,7 +63,7 @@ protected:
         Tap("/Bowl");
         ASSERT_TRUE(RunUntil([&] { return !Tray().IsSelected() && Oven().clickAllowed; }, 5));
     }
-    bool Shown(const std::string& icon) { return Find("/Main Camera/WishCloud/" + icon).ActiveSelf(); }
+    bool Shown(const std::string& icon) { return Find("/Main Camera/CloudHolder/WishCloud/" + icon).ActiveSelf(); }
 };
 
 TEST_F(KitchenPart2Test, TheFridgeDoorCarriesTheStepFromOpenedToTakenOut) {

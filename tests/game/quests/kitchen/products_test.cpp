@@ -74,8 +74,8 @@ TEST_F(KitchenProductsTest, EachIngredientHopsSoundsAndEndsOnItsOwnTimes) {
         Listen(p, e);
         p.Init();
         EXPECT_TRUE(Playing(p.SoundName));
-        EXPECT_EQ(Get<engine::SpriteRenderer>("/WishCloud/Product").Sprite(), p.Icon());
-        EXPECT_TRUE(Find("/WishCloud/Product").ActiveSelf());
+        EXPECT_EQ(Get<engine::SpriteRenderer>("/CloudHolder/WishCloud/Product").Sprite(), p.Icon());
+        EXPECT_TRUE(Find("/CloudHolder/WishCloud/Product").ActiveSelf());
         p.Action();
         EXPECT_FALSE(p.clickAllowed);
         RunFor(c.shrink - 0.05f);
