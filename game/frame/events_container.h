@@ -35,6 +35,8 @@ class ZinnieClothes;
 class Crane;
 class ZiniToys;
 class Bubble;
+class Product;
+class CookingTimerBtn;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -181,4 +183,10 @@ public:
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
     struct OnCompleteSearchPhoto {};
+    struct OnPickProduct {
+        engine::Ref<Product> Value;
+    };
+    struct OnClickTimerButton {
+        engine::Ref<CookingTimerBtn> Value;
+    };
 };
