@@ -35,6 +35,10 @@ class ZinnieClothes;
 class Crane;
 class ZiniToys;
 class Bubble;
+class GrandmotherWood;
+class GrandmotherPhoto;
+class GrandmotherPhotoMinigame;
+class Tube;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -181,4 +185,22 @@ public:
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
     struct OnCompleteSearchPhoto {};
+    struct OnTapWood {
+        engine::Ref<GrandmotherWood> Value;
+    };
+    struct OnTapGrandmatherPhoto {
+        engine::Ref<GrandmotherPhoto> Value;
+    };
+    struct OnStartDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnCompleteDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnNotCompleteDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnTapTube {
+        engine::Ref<Tube> Value;
+    };
 };
