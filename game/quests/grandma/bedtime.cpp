@@ -7,13 +7,8 @@
 #include "engine/store/key_value_store.h"
 #include "framework/core/next_frame_call.h"
 #include "game/frame/characters.h"
-#include "game/frame/event_aggregator.h"
 #include "game/frame/family.h"
-#include "game/frame/items.h"
-#include "game/frame/light_switch.h"
 #include "game/quests/grandpa/voice_lines.h"
-#include "game/tutorials/hints.h"
-#include "game/widgets/small_widgets.h"
 
 ENGINE_COMPONENT(GrandmotherMissionEnd, "GrandmotherMissionEnd");
 ENGINE_METHOD(GrandmotherMissionEnd, TapSwitch);
@@ -21,18 +16,9 @@ ENGINE_METHOD(GrandmotherMissionEnd, TapSwitch);
 using engine::Ref;
 
 void GrandmotherMissionEnd::Fields(engine::FieldVisitor& v) {
+    GrandLightStep::Fields(v);
     v("m_EndPosition", m_EndPosition);
-    v("m_TimeDelayForHelp", m_TimeDelayForHelp);
-    v("m_Switch", m_Switch);
-    v("m_SwitchOffHelper", m_SwitchOffHelper);
 }
-
-void GrandmotherMissionEnd::OnEnable() {
-    MissionBase::OnEnable();
-    EventAggregator::AddListener<EventsContainer::OnLightOff>(this, {this, &GrandmotherMissionEnd::EndQuest});
-}
-
-void GrandmotherMissionEnd::OnDisable() { EventAggregator::RemoveListener<EventsContainer::OnLightOff>(this); }
 
 void GrandmotherMissionEnd::Mission() {
     GrandVoice::Say(m_Voice, "ts_dz-94");
@@ -54,31 +40,11 @@ void GrandmotherMissionEnd::Arrived() {
     Zell::NextFrameCall::SavePrefs();
     GrandVoice::Say(m_Voice, "ts_dz-95");
     m_NeedTapLamp = true;
-    if (m_Switch) m_Switch->SetClick(true);
-    ReloadCoroutine(Helper());
-    if (m_SwitchOffHelper) m_SwitchOffHelper->Helper();
-}
-
-engine::Routine GrandmotherMissionEnd::Helper() {
-    while (true) {
-        co_yield engine::WaitForSeconds{m_TimeDelayForHelp};
-        if (m_Switch) FingerHelper::Show(0, m_Switch->GetTransform().Position(), 45, 1);
-        GrandVoice::Say(m_Voice, "ts_dz-21");
-    }
+    OfferSwitch();
 }
 
 void GrandmotherMissionEnd::TapSwitch() {
     if (!m_NeedTapLamp) return;
-    // The room dims once, so one light-off reaches the bus.
     m_NeedTapLamp = false;
-    DisableHelperCoroutine();
-    FingerHelper::Hide();
-    if (LampLightControl::instance)
-        LampLightControl::instance->DisableLight();
-    else
-        engine::Log::Error("GrandmotherMissionEnd: the room has no light control.");
-}
-
-void GrandmotherMissionEnd::EndQuest(const EventsContainer::OnLightOff&) {
-    if (!IsEnd()) End();
+    DimLight();
 }

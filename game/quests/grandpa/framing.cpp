@@ -13,14 +13,9 @@
 #include "framework/core/next_frame_call.h"
 #include "game/frame/characters.h"
 #include "game/frame/coroutine_extensions.h"
-#include "game/frame/event_aggregator.h"
 #include "game/frame/family.h"
-#include "game/frame/items.h"
 #include "game/frame/layer_controller.h"
-#include "game/frame/light_switch.h"
 #include "game/quests/grandpa/voice_lines.h"
-#include "game/tutorials/hints.h"
-#include "game/widgets/small_widgets.h"
 
 ENGINE_COMPONENT(GranddadMissionFrame, "GranddadMissionFrame");
 ENGINE_COMPONENT(GranddadMissionTurnOff, "GranddadMissionTurnOff");
@@ -136,46 +131,11 @@ void GranddadMissionFrame::GoToBed() {
 
 // ---- the light ----
 
-void GranddadMissionTurnOff::Fields(engine::FieldVisitor& v) {
-    v("m_TimeDelayForHelp", m_TimeDelayForHelp);
-    v("m_Switch", m_Switch);
-    v("m_SwitchOffHelper", m_SwitchOffHelper);
-}
-
-void GranddadMissionTurnOff::OnEnable() {
-    MissionBase::OnEnable();
-    EventAggregator::AddListener<EventsContainer::OnLightOff>(this, {this, &GranddadMissionTurnOff::EndQuest});
-}
-
-void GranddadMissionTurnOff::OnDisable() { EventAggregator::RemoveListener<EventsContainer::OnLightOff>(this); }
-
 void GranddadMissionTurnOff::Mission() {
-    if (m_Switch) m_Switch->SetClick(true);
-    ReloadCoroutine(Helper());
+    OfferSwitch();
     GrandVoice::Say(m_Voice, "ts_dz-32");
-    if (m_SwitchOffHelper) m_SwitchOffHelper->Helper();
-}
-
-engine::Routine GranddadMissionTurnOff::Helper() {
-    while (true) {
-        co_yield engine::WaitForSeconds{m_TimeDelayForHelp};
-        if (m_Switch) FingerHelper::Show(0, m_Switch->GetTransform().Position(), 45, 1);
-        GrandVoice::Say(m_Voice, "ts_dz-21");
-    }
 }
 
 void GranddadMissionTurnOff::LightOff() {
-    // The room dims once, so one light-off reaches the bus.
-    if (m_Dimming || !IsActiveAndEnabled()) return;
-    m_Dimming = true;
-    FingerHelper::Hide();
-    DisableHelperCoroutine();
-    if (LampLightControl::instance)
-        LampLightControl::instance->DisableLight();
-    else
-        engine::Log::Error("GranddadMissionTurnOff: the room has no light control.");
-}
-
-void GranddadMissionTurnOff::EndQuest(const EventsContainer::OnLightOff&) {
-    if (!IsEnd()) End();
+    if (IsActiveAndEnabled()) DimLight();
 }

@@ -7,6 +7,7 @@
 #include "engine/routine/routine.h"
 #include "game/frame/events_container.h"
 #include "game/frame/mission_base.h"
+#include "game/quests/grandpa/light_step.h"
 
 namespace engine {
 class RectTransform;
@@ -14,8 +15,6 @@ class Sprite;
 class SpriteRenderer;
 class Transform;
 }  // namespace engine
-class ActionItemBase;
-class SwitchOffHelper;
 
 class GranddadMissionFrame : public MissionBase {
 public:
@@ -48,25 +47,9 @@ private:
     bool m_Confirmed = false;
 };
 
-class GranddadMissionTurnOff : public MissionBase {
+class GranddadMissionTurnOff : public GrandLightStep {
 public:
     void Mission() override;
     // Wired to the switch's tap.
     void LightOff();
-
-    void Fields(engine::FieldVisitor& v) override;
-
-    float m_TimeDelayForHelp = 5;
-    engine::Ref<ActionItemBase> m_Switch;
-    engine::Ref<SwitchOffHelper> m_SwitchOffHelper;
-
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    void EndQuest(const EventsContainer::OnLightOff&);
-    engine::Routine Helper();
-
-    bool m_Dimming = false;
 };

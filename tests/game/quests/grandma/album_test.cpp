@@ -15,6 +15,11 @@ using Page = GrandmotherPageAlbum::PageAlbum;
 class AlbumTest : public grandmatest::GrandmaSceneTest {
 protected:
     GrandmotherPhotoMinigame& Photo(int i) { return Get<GrandmotherPhotoMinigame>("/AlbumMinigame/SortingPhotos/S" + std::to_string(i)); }
+    // Beside the photo, away from both pages.
+    static engine::Vector3 Aside(GrandmotherPhotoMinigame& photo) {
+        const engine::Vector3 p = photo.GetTransform().Position();
+        return {p.x > 0 ? 7.5f : -7.5f, p.y, 0};
+    }
     static Page Other(Page p) { return p == Page::Mother ? Page::Father : Page::Mother; }
     void Place(GrandmotherPhotoMinigame& photo) {
         DragPhoto(photo, PageOf(photo.m_Page));
@@ -28,9 +33,9 @@ TEST_F(AlbumTest, NoPhotoCanBePickedUpWhileTheAlbumGrows) {
     ASSERT_TRUE(RunUntil([] { return StepIndex() == 2; }, 3));
     RunFor(1.5f);  // the small album is in the middle, the large one grows
     auto& photo = Photo(1);
-    const engine::Vector3 rest = photo.GetTransform().Position();
-    DragPhoto(photo, {0, 3.8f, 0});
-    EXPECT_EQ(photo.GetTransform().Position(), rest);
+    const engine::Vector3 rest = photo.GetTransform().LocalPosition();
+    DragPhoto(photo, Aside(photo));
+    EXPECT_EQ(photo.GetTransform().LocalPosition(), rest);
     EXPECT_FALSE(Album().CurrentPhoto());
     ASSERT_TRUE(RunUntil([&] { return photo.m_CanDrag; }, 2));
 }
@@ -59,7 +64,7 @@ TEST_F(AlbumTest, AMissedPhotoCanBeCaughtOnItsWayBack) {
     ToSorting();
     auto& photo = Photo(3);
     const engine::Vector3 rest = photo.GetTransform().Position();
-    DragPhoto(photo, {0, 3.8f, 0});
+    DragPhoto(photo, Aside(photo));
     ASSERT_TRUE(photo.m_MoveTween.IsActive()) << "sliding back";
     RunFor(0.4f);
     const engine::Vector3 midway = photo.GetTransform().Position();
@@ -85,7 +90,7 @@ TEST_F(AlbumTest, OnlyTheHeldPhotosSlotPulsesAndOnlyAfterTwoSeconds) {
     ToSorting();
     auto& photo = Photo(4);
     auto slot = photo.PositionInAlbum();
-    DragPhoto(photo, {0, 3.8f, 0}, false);
+    DragPhoto(photo, Aside(photo), false);
     RunFor(1.7f);
     EXPECT_FALSE(slot->IsPulsing());
     RunFor(0.4f);

@@ -22,7 +22,7 @@ TEST_F(FireplaceTest, WoodTappedBeforeTheWindowClosesIsIgnoredAndBroughtLater) {
     Tap("/Woods/Wood1");
     EXPECT_EQ(Find("/Woods/Wood1").GetTransform().Position(), engine::Vector3(-7.2f, -3.8f, 0)) << "ignored";
     EXPECT_EQ(Start().CurrentState(), State::Window);
-    RunFor(0.6f);
+    RunFor(0.8f);
     EXPECT_FALSE(Find("/Fireplace/Fire").ActiveSelf()) << "the fire died";
     EXPECT_NE(Photos().m_Photos.front()->GetTransform().Position(), engine::Vector3(0.3f, -1.2f, 0))
         << "the photos scatter";

@@ -15,6 +15,10 @@ class CleaningTest : public grandpatest::GrandpaSceneTest {
 protected:
     engine::SpriteRenderer& Blot(int i) { return *Cleaning().m_SpritesBlot[static_cast<size_t>(i)]; }
     DrawAndErase::CameraMask& MaskOf(int i) { return *Mask::instance->cameraMasks[static_cast<size_t>(i)]; }
+    void Clean(int i) {
+        for (int pass = 0; pass < 3 && !MaskOf(i).onComplete(); ++pass) Wipe(Blot(i));
+        ASSERT_TRUE(MaskOf(i).onComplete()) << "blot " << i;
+    }
 };
 
 TEST_F(CleaningTest, WipingErasesDuringTheRagsEntranceAndTheRagFollowsOnlyAfterIt) {
@@ -39,8 +43,7 @@ TEST_F(CleaningTest, WipingErasesDuringTheRagsEntranceAndTheRagFollowsOnlyAfterI
 TEST_F(CleaningTest, TheCircleBlinksOverTheFirstUnfinishedBlotAfterSixQuietSeconds) {
     ToCleaning();
     ASSERT_TRUE(RunUntil([&] { return Cleaning().CanMove(); }, 4));
-    Wipe(Blot(0));
-    ASSERT_TRUE(MaskOf(0).onComplete()) << "the first blot is clean";
+    Clean(0);
     auto& circle = Find("/DottedCircle");
     RunFor(5.5f);
     EXPECT_FALSE(circle.ActiveSelf());
@@ -73,8 +76,7 @@ TEST_F(CleaningTest, TheStepEndsAtTheLastCleanBlot) {
     const int blots = static_cast<int>(Cleaning().m_SpritesBlot.size());
     for (int i = 0; i < blots; ++i) {
         EXPECT_EQ(StepIndex(), 2);
-        for (int pass = 0; pass < 3 && !MaskOf(i).onComplete(); ++pass) Wipe(Blot(i));
-        ASSERT_TRUE(MaskOf(i).onComplete()) << "blot " << i;
+        Clean(i);
     }
     EXPECT_EQ(StepIndex(), 3);
     EXPECT_FALSE(Find("/DottedCircle").ActiveSelf());

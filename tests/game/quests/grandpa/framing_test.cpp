@@ -39,11 +39,11 @@ TEST_F(FramingTest, ASecondFrameReplacesTheFirstAndTheButtonStays) {
     TapUi(Find("/Canvas/Frames/FrameGold"));
     RunFor(1.1f);
     EXPECT_EQ(ConfirmAt(), shown);
-    auto frame = Get<engine::SpriteRenderer>("/Easel/Canvas/Frame").Sprite();
+    auto frame = Framing().m_Frame->Sprite();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->Name(), "frame_gold");
     TapUi(Find("/Canvas/Frames/FrameStars"));
-    EXPECT_EQ(Get<engine::SpriteRenderer>("/Easel/Canvas/Frame").Sprite()->Name(), "frame_gold")
+    EXPECT_EQ(Framing().m_Frame->Sprite()->Name(), "frame_gold")
         << "a frame not won yet stays locked";
 }
 
@@ -56,7 +56,7 @@ TEST_F(FramingTest, TheSleepFlagIsSavedWhenGrandPaArrivesAndTheLightStepEndsAfte
     EXPECT_TRUE(Framing().IsSelectedFrame());
     RunFor(1.6f);
     auto hand = Characters::GrandPa::instance->GetLimb(Character::Limbs::RightHand);
-    EXPECT_EQ(Find("/Easel/Canvas").GetTransform().Parent(), hand.Get()) << "the picture travels in his hand";
+    EXPECT_EQ(Framing().m_Canvas->Parent(), hand.Get()) << "the picture travels in his hand";
     EXPECT_EQ(engine::Store().GetInt("GrandpaSleep", 0), 0) << "not before he is in bed";
     ASSERT_TRUE(RunUntil([] { return engine::Store().GetInt("GrandpaSleep", 0) == 1; }, 15));
     StepFrames(2);

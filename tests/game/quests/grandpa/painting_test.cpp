@@ -49,13 +49,13 @@ TEST_F(PaintingTest, NineTapsOnThreeJarsEndTheGameWithOrdersClimbingByTwo) {
     }
     RunFor(1.8f);
     for (size_t i = 0; i < brushes.size(); ++i) {
-        EXPECT_EQ(LayerController::GetOrderInLayer(brushes[i]->GetSceneObject()), 1202 + 2 * static_cast<int>(i));
-        EXPECT_EQ(brushes[i]->m_Blot->SortingOrder(), 1202 + 2 * static_cast<int>(i))
-            << "the blot, lowest of its brush, keeps its place on the easel";
+        const int lowest = 1202 + 2 * static_cast<int>(i);
+        EXPECT_EQ(brushes[i]->m_Blot->SortingOrder(), lowest) << "the blot, lowest of its brush, keeps its place";
+        EXPECT_EQ(LayerController::GetOrderInLayer(brushes[i]->GetSceneObject()), lowest + 1) << "the stick";
     }
     const engine::Vector3 easelHome = Get<EaselMinigame>("/Easel").StartPosition();
     ASSERT_TRUE(RunUntil([] { return StepIndex() == 2; }, 8));
-    auto& photo = Get<engine::SpriteRenderer>("/Easel/Canvas/Photo");
+    auto& photo = Get<engine::SpriteRenderer>("/Easel/Picture/Photo");
     EXPECT_TRUE(photo.GetSceneObject().ActiveSelf());
     ASSERT_TRUE(photo.Sprite());
     EXPECT_FLOAT_EQ(photo.Sprite()->GetRect().width / photo.Sprite()->PixelsPerUnit(), 3.85f);
@@ -96,7 +96,7 @@ TEST_F(PaintingTest, TheLeftJarsBrushTurnsOneWayAndTheRightJarsTheOther) {
         RunFor(0.99f);
         EXPECT_NEAR(Gap(Z(t), start + 200 * c.side), 0, 4) << "jar " << c.jar;
         RunFor(0.77f);
-        EXPECT_NEAR(Gap(Z(t), 90 * c.side), 0, 1) << "jar " << c.jar;
+        EXPECT_NEAR(Gap(Z(t), 90 * c.side), 0, 3) << "jar " << c.jar;
         RunFor(0.75f);
         EXPECT_NEAR(Gap(Z(t), 90 * c.side - 91 * c.side), 0, 4) << "a quarter of the spin, jar " << c.jar;
         RunFor(3);

@@ -105,10 +105,15 @@ TEST_F(TubeSearchTest, ALockerTappedTwiceIsBackAsItWas) {
     };
     const auto closed = state();
     EXPECT_EQ(closed, (std::vector<float>{-5, 0, 1, 0, -40}));
-    Tap("/NightstandDoor");
+    // The closed door lies in front of what it hides; the open one behind
+    // it, its collider moved down below a tube that may lie inside.
+    ASSERT_TRUE(test::Input::TapWorld({7.2f, -2.6f}));
+    StepFrames(3);
     EXPECT_TRUE(locker.IsOpen());
     EXPECT_EQ(state(), (std::vector<float>{5, -0.6f, 0, 1, 0}));
-    Tap("/NightstandDoor");
+    ASSERT_TRUE(test::Input::TapWorld({7.2f, -3.9f}));
+    StepFrames(3);
+    EXPECT_FALSE(locker.IsOpen());
     EXPECT_EQ(state(), closed);
 }
 
