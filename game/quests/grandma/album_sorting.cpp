@@ -203,7 +203,7 @@ void GrandmotherAlbumMinigame::Placed(const EventsContainer::OnCompleteDragGrand
     // A line still playing (an intro or the last story) skips this story.
     if (!GrandVoice::Playing(m_Voice) && !photo->VoiceStory().empty())
         m_Voice = Zell::Audio::AudioControllerBase::PlayVoice(photo->VoiceStory(), 1, false);
-    m_Photos.erase(std::find(m_Photos.begin(), m_Photos.end(), photo));
+    if (auto it = std::find(m_Photos.begin(), m_Photos.end(), photo); it != m_Photos.end()) m_Photos.erase(it);
     photo->MoveToAlbumPosition();
     m_CurrentPhoto.Reset();
     EventAggregator::Invoke(EventsContainer::OnHelperOff<GrandmotherPositionInAlbum>{photo->PositionInAlbum()});

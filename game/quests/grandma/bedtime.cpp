@@ -4,6 +4,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
+#include "engine/events/scene_event.h"
 #include "engine/store/key_value_store.h"
 #include "framework/core/next_frame_call.h"
 #include "game/frame/characters.h"

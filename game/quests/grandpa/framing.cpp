@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
+#include "engine/events/scene_event.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"

@@ -95,8 +95,11 @@ TEST_F(AlbumTest, OnlyTheHeldPhotosSlotPulsesAndOnlyAfterTwoSeconds) {
     EXPECT_FALSE(slot->IsPulsing());
     RunFor(0.4f);
     EXPECT_TRUE(slot->IsPulsing());
-    for (int i = 1; i <= 6; ++i)
-        if (i != 4) EXPECT_FALSE(Photo(i).PositionInAlbum()->IsPulsing()) << "slot of photo " << i;
+    for (int i = 1; i <= 6; ++i) {
+        if (i != 4) {
+            EXPECT_FALSE(Photo(i).PositionInAlbum()->IsPulsing()) << "slot of photo " << i;
+        }
+    }
     EXPECT_FALSE(Photo(5).m_CanDrag) << "the others are frozen while one is held";
     test::Input::Release();
     StepFrames(2);

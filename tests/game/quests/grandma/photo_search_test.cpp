@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/instantiate.h"
+#include "game/frame/characters.h"
 #include "tests/game/quests/grandma/grandma_fixture.h"
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(PhotoSearchTest, GrandMaPraisesTheFirstFourthAndSeventhOfEightFinds) {
     for (size_t find = 0; find < photos.size(); ++find) {
         photos[find]->Action();
         EXPECT_EQ(Praised(), find % 3 == 0) << "find " << find + 1;
-        RunFor(1.6f);
+        RunFor(2.1f);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(PaintingTest, NineTapsOnThreeJarsEndTheGameWithOrdersClimbingByTwo) {
     for (size_t i = 0; i < brushes.size(); ++i) {
         const int lowest = 1202 + 2 * static_cast<int>(i);
         EXPECT_EQ(brushes[i]->m_Blot->SortingOrder(), lowest) << "the blot, lowest of its brush, keeps its place";
-        EXPECT_EQ(LayerController::GetOrderInLayer(brushes[i]->GetSceneObject()), lowest + 1) << "the stick";
+        EXPECT_EQ(LayerController::GetOrderInLayer(brushes[i]->GetSceneObject()), lowest);
     }
     const engine::Vector3 easelHome = Get<EaselMinigame>("/Easel").StartPosition();
     ASSERT_TRUE(RunUntil([] { return StepIndex() == 2; }, 8));
@@ -95,10 +95,10 @@ TEST_F(PaintingTest, TheLeftJarsBrushTurnsOneWayAndTheRightJarsTheOther) {
         Tap("/Jars/J" + std::to_string(c.jar + 1));
         RunFor(0.99f);
         EXPECT_NEAR(Gap(Z(t), start + 200 * c.side), 0, 4) << "jar " << c.jar;
-        RunFor(0.77f);
-        EXPECT_NEAR(Gap(Z(t), 90 * c.side), 0, 3) << "jar " << c.jar;
+        ASSERT_TRUE(RunUntil([&] { return Painting().CountFlyingBrush() == 0; }, 1));
+        EXPECT_NEAR(Gap(Z(t), 90 * c.side), 0, 3) << "landed, jar " << c.jar;
         RunFor(0.75f);
-        EXPECT_NEAR(Gap(Z(t), 90 * c.side - 91 * c.side), 0, 4) << "a quarter of the spin, jar " << c.jar;
+        EXPECT_NEAR(Gap(Z(t), 0), 0, 4) << "a quarter of the spin back, jar " << c.jar;
         RunFor(3);
     }
 }

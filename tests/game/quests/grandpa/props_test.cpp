@@ -120,7 +120,7 @@ TEST_F(GrandpaPropsTest, EveryPressShootsABallOfItsOwnUntilThePoolIsEmpty) {
         auto& blot = *step->m_Blots[i];
         EXPECT_EQ(blot.GetTransform().Parent(), easel->Easel().Get()) << "on the board";
         EXPECT_EQ(blot.m_Sprite->Color(), balls[i]->Color()) << "the ball's colour";
-        EXPECT_TRUE(blot.m_Sprite->IsEnabled());
+        EXPECT_TRUE(blot.m_Sprite->Enabled());
         EXPECT_EQ(blot.m_Sprite->SortingOrder(), 1105 + 2 * static_cast<int>(i)) << "later blots lie above";
         const float s = balls[i]->GetTransform().LocalScale().x;
         EXPECT_TRUE(s >= 0.5f && s <= 2.0f);
