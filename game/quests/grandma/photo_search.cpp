@@ -10,7 +10,7 @@
 #include "engine/data/field_visitor.h"
 #include "engine/math/random.h"
 #include "engine/tween/shortcuts.h"
-#include "engine/ui/image.h"
+#include "engine/ui/graphic.h"
 #include "framework/core/utils.h"
 #include "game/frame/characters.h"
 #include "game/frame/coroutine_extensions.h"

@@ -17,7 +17,7 @@
 namespace engine {
 class SceneObject;
 namespace ui {
-class VectorImage;
+class Graphic;
 }
 }  // namespace engine
 
@@ -37,7 +37,7 @@ public:
     engine::Ref<engine::SceneObject> m_HelperSilhouette;
     float m_ScaleInNightstand = 0.2f;
     float m_ScaleUnderObjects = 0.4f;
-    engine::Ref<engine::ui::VectorImage> m_PhotoInUI;
+    engine::Ref<engine::ui::Graphic> m_PhotoInUI;
     engine::Ref<engine::SceneObject> m_OKImage;
     bool m_NeedCollect = true;
     engine::Ref<InteractiveObjectPosition> m_PhotoPosition;

@@ -11,7 +11,7 @@
 #include "engine/physics2d/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/shortcuts.h"
-#include "engine/ui/image.h"
+#include "engine/ui/graphic.h"
 #include "framework/core/utils.h"
 #include "game/frame/characters.h"
 #include "game/frame/event_aggregator.h"

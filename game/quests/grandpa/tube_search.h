@@ -22,7 +22,7 @@ namespace physics2d {
 class Collider;
 }
 namespace ui {
-class VectorImage;
+class Graphic;
 }
 }  // namespace engine
 
@@ -50,7 +50,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     engine::Ref<engine::SceneObject> m_HelperSilhouette;
-    engine::Ref<engine::ui::VectorImage> m_TubeInUI;
+    engine::Ref<engine::ui::Graphic> m_TubeInUI;
     engine::Ref<engine::SceneObject> m_OKImage;
     bool m_NeedCollect = true;
     engine::Ref<InteractiveObjectPosition> m_TubePosition;

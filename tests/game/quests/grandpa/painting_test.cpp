@@ -42,7 +42,7 @@ TEST_F(PaintingTest, NineTapsOnThreeJarsEndTheGameWithOrdersClimbingByTwo) {
     for (int jar = 0; jar < 3; ++jar) {
         for (int i = 0; i < 3; ++i, ++tap) {
             Tap("/Jars/J" + std::to_string(jar + 1));
-            EXPECT_EQ(Find("/Target").ActiveSelf(), tap < 8) << "the ninth tap ends the game, brush in the air";
+            EXPECT_EQ(Find("/Easel/Target").ActiveSelf(), tap < 8) << "the ninth tap ends the game, brush in the air";
         }
         EXPECT_FALSE(Jar(jar).clickAllowed) << "an empty jar";
         Tap("/Jars/J" + std::to_string(jar + 1));
@@ -72,14 +72,14 @@ TEST_F(PaintingTest, TheTargetWaitsUntilTheLastFlyingBrushHasLanded) {
     Tap("/Jars/J1");
     RunFor(0.5f);
     Tap("/Jars/J2");
-    const engine::Vector3 held = Find("/Target").GetTransform().Position();
+    const engine::Vector3 held = Find("/Easel/Target").GetTransform().Position();
     RunFor(1.5f);
     EXPECT_EQ(Painting().CountFlyingBrush(), 1);
-    EXPECT_EQ(Find("/Target").GetTransform().Position(), held) << "the first landed, the second still flies";
+    EXPECT_EQ(Find("/Easel/Target").GetTransform().Position(), held) << "the first landed, the second still flies";
     RunFor(0.4f);
     EXPECT_EQ(Painting().CountFlyingBrush(), 0);
     RunFor(0.2f);
-    EXPECT_NE(Find("/Target").GetTransform().Position(), held);
+    EXPECT_NE(Find("/Easel/Target").GetTransform().Position(), held);
 }
 
 TEST_F(PaintingTest, TheLeftJarsBrushTurnsOneWayAndTheRightJarsTheOther) {
