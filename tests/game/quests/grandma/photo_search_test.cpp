@@ -8,6 +8,7 @@
 #include "engine/data/instantiate.h"
 #include "game/frame/characters.h"
 #include "tests/game/quests/grandma/grandma_fixture.h"
+#include "tests/support/scene_builder.h"
 
 namespace {
 
@@ -83,6 +84,33 @@ TEST_F(PhotoSearchTest, TheStepEndsOneAndThreeQuarterSecondsAfterTheLastFind) {
     RunFor(0.1f);
     EXPECT_EQ(StepIndex(), 2);
     EXPECT_FALSE(Characters::GrandMa::instance->Animator->GetBool("WaitPhotos"));
+}
+
+TEST_F(PhotoSearchTest, MorePhotosThanPlacesKeepTheirOwnPlace) {
+    test::SceneBuilder b("Photos");
+    auto& root = b.Root("Room");
+    root.Child("Place").Position({3, 1, 0}).With<InteractiveObjectPosition>();
+    root.Child("A").Position({-2, -2, 0}).With<GrandmotherPhoto>();
+    root.Child("B").Position({-2, -2, 0}).With<GrandmotherPhoto>();
+    root.Child("Controller").With<GrandmotherPhotoController>();
+    b.Then([](engine::Scene& s) {
+        auto at = [&](const char* p) { return test::SceneBuilder::Find(s, std::string("/Room/") + p); };
+        auto c = at("Controller")->GetComponent<GrandmotherPhotoController>();
+        c->m_Photos = {at("A")->GetComponent<GrandmotherPhoto>(), at("B")->GetComponent<GrandmotherPhoto>()};
+        c->m_PhotosPosition = {at("Place")->GetComponent<InteractiveObjectPosition>()};
+    });
+    b.Register();
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    engine::SceneManager::LoadScene("Photos");
+    StepFrames(2);
+    Photos().ScatterPhotos();
+    RunFor(1.3f);
+    std::vector<engine::Vector3> at;
+    for (const char* name : {"/Room/A", "/Room/B"}) at.push_back(Find(name).GetTransform().Position());
+    EXPECT_TRUE((at[0] == engine::Vector3(3, 1, 0)) != (at[1] == engine::Vector3(3, 1, 0))) << "one takes the place";
+    EXPECT_TRUE(at[0] == engine::Vector3(-2, -2, 0) || at[1] == engine::Vector3(-2, -2, 0)) << "the other stays";
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "no hiding place for photo"));
 }
 
 }  // namespace
