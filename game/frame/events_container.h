@@ -37,6 +37,10 @@ class ZiniToys;
 class Bubble;
 class Product;
 class CookingTimerBtn;
+class GrandmotherWood;
+class GrandmotherPhoto;
+class GrandmotherPhotoMinigame;
+class Tube;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -188,5 +192,23 @@ public:
     };
     struct OnClickTimerButton {
         engine::Ref<CookingTimerBtn> Value;
+    };
+    struct OnTapWood {
+        engine::Ref<GrandmotherWood> Value;
+    };
+    struct OnTapGrandmatherPhoto {
+        engine::Ref<GrandmotherPhoto> Value;
+    };
+    struct OnStartDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnCompleteDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnNotCompleteDragGrandmatherPhotoMinigame {
+        engine::Ref<GrandmotherPhotoMinigame> Value;
+    };
+    struct OnTapTube {
+        engine::Ref<Tube> Value;
     };
 };
