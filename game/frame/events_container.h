@@ -35,6 +35,7 @@ class ZinnieClothes;
 class Crane;
 class ZiniToys;
 class Bubble;
+class SurpriseBox;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -181,4 +182,9 @@ public:
     // ---- second day quests ----
     struct OnGrandmatherPhotoMinigameComplete {};
     struct OnCompleteSearchPhoto {};
+
+    // ---- third dream minigames ----
+    struct OnClickSurpriseBox {
+        engine::Ref<SurpriseBox> Value;
+    };
 };
