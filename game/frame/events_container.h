@@ -41,6 +41,7 @@ class GrandmotherWood;
 class GrandmotherPhoto;
 class GrandmotherPhotoMinigame;
 class Tube;
+class SurpriseBox;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -210,5 +211,10 @@ public:
     };
     struct OnTapTube {
         engine::Ref<Tube> Value;
+    };
+
+    // ---- third dream minigames ----
+    struct OnClickSurpriseBox {
+        engine::Ref<SurpriseBox> Value;
     };
 };
