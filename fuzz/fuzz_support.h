@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/main_thread.h"
+#include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
 #include "engine/math/vector.h"
 #include "engine/net/reachability.h"
@@ -41,7 +43,13 @@ inline engine::Runtime& Run() {
         options.persistentDataPath = folder / "data";
         options.temporaryCachePath = folder / "cache";
         options.reachability = engine::net::NetworkReachability::None;
-        return new engine::Runtime(options);
+        auto* made = new engine::Runtime(options);
+        // The run is torn down at exit while the engine's statics still stand
+        // (an object made first brings up the ones objects use), so templates
+        // an input left cached are released into a live engine.
+        engine::DestroyImmediate(*engine::SceneObject::Create("Warm-up"));
+        std::atexit([] { delete runtime; });
+        return made;
     }();
     return *runtime;
 }
