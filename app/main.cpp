@@ -29,6 +29,7 @@
 #include "engine/render/software_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/load_error.h"
 #include "engine/scene/scene.h"
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
@@ -135,6 +136,10 @@ int main(int argc, char** argv) {
     // Headless, the screen is composed only when something reads it.
     if (!args.screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
     runtime.Start();
+    // An empty first scene would run for ever with nothing on screen.
+    if (const std::string& error = engine::SceneLoadError(engine::SceneManager::ActiveScene()); !error.empty())
+        return Refuse("cannot start: the first scene '" + engine::SceneManager::ActiveScene().Name() +
+                      "' cannot be read: " + error);
     std::string scene = engine::SceneManager::ActiveScene().Name();
     engine::Log::Info("tibbystar: running scene '" + scene + "'");
 

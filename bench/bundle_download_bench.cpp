@@ -4,6 +4,8 @@
 // real TLS. Reports MB/s, the peak resident memory the download adds over the
 // process before it (the client's: the server's answer is ready before the
 // start mark) and the memory the server holds for its answer.
+// A 200 MB bundle without a version streams to its own part file as well: its
+// run fails when the download adds more than 16 MB at its peak.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -35,7 +37,8 @@
 
 namespace {
 
-constexpr std::size_t kBlobBytes = 20u * 1024u * 1024u;
+constexpr std::size_t kMB = 1024u * 1024u;
+constexpr long kUnversionedPeakLimitKb = 16 * 1024;
 
 // Kilobytes from /proc/self/status ("VmRSS", "VmHWM").
 long StatusKb(const std::string& key) {
@@ -150,13 +153,16 @@ private:
     std::thread m_Thread;
 };
 
+// range(0): the blob's megabytes; range(1): 1 for a versioned (cached) download.
 void BM_BundleDownload(benchmark::State& state) {
+    const std::size_t blobBytes = static_cast<std::size_t>(state.range(0)) * kMB;
+    const bool versioned = state.range(1) != 0;
     std::signal(SIGPIPE, SIG_IGN);
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("bundle-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder);
 
-    std::string blob(kBlobBytes, '\0');
+    std::string blob(blobBytes, '\0');
     std::mt19937_64 random(7);
     for (std::size_t i = 0; i + 8 <= blob.size(); i += 8) {
         const auto v = random();
@@ -189,7 +195,8 @@ void BM_BundleDownload(benchmark::State& state) {
         ResetPeak();
         state.ResumeTiming();
 
-        auto request = engine::bundles::Request::Get(url, engine::bundles::Hash128(0, 0, 0, ++version));
+        auto request = engine::bundles::Request::Get(
+            url, versioned ? engine::bundles::Hash128(0, 0, 0, ++version) : engine::bundles::Hash128());
         while (!request->IsDone()) runtime->Step(0.0f);
         auto bundle = request->GetBundle();
         if (!bundle || !bundle->Contains("blob") || request->Progress() < 1.0f) failed = true;
@@ -201,6 +208,8 @@ void BM_BundleDownload(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (failed) state.SkipWithError("download did not give the stored bundle");
+    if (!versioned && peakKb > kUnversionedPeakLimitKb)
+        state.SkipWithError("an unversioned download added more than 16 MB at its peak");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(archive.size()));
     state.counters["peak_MB_over_start"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["server_MB"] = static_cast<double>(serverKb) / 1024.0;
@@ -209,7 +218,18 @@ void BM_BundleDownload(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-BENCHMARK(BM_BundleDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BundleDownload)
+    ->Args({20, 1})
+    ->ArgNames({"MB", "versioned"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_BundleDownload)
+    ->Args({200, 0})
+    ->ArgNames({"MB", "versioned"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -174,7 +174,16 @@ Ref<Bundle> Bundle::LoadFromMemory(std::vector<std::uint8_t> bytes) {
 }
 
 Bundle::~Bundle() {
+    ReleaseArchive();
+}
+
+void Bundle::ReleaseArchive() {
     if (m_Archive) zip_discard(m_Archive);
+    m_Archive = nullptr;
+    if (m_OwnedFile.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(m_OwnedFile, ec);
+    m_OwnedFile.clear();
 }
 
 bool Bundle::Contains(const std::string& name) const {
@@ -284,8 +293,7 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
         for (auto& asset : m_Loaded)
             if (asset) asset->MarkDestroyed();
     m_Loaded.clear();
-    if (m_Archive) zip_discard(m_Archive);
-    m_Archive = nullptr;
+    ReleaseArchive();
     m_Bytes.clear();
     m_Bytes.shrink_to_fit();
     MarkDestroyed();

@@ -112,6 +112,8 @@ public:
     // Reads the archive from the file as needed; only its index is kept in memory.
     static std::shared_ptr<Bundle> OpenFile(const std::filesystem::path& path,
                                             const std::string& fallbackName, const std::string& origin);
+    // The file it reads from is a download of its own, deleted once the archive is released.
+    void RemoveFileWhenReleased(std::filesystem::path path) { m_OwnedFile = std::move(path); }
 
 private:
     using TypeTest = bool (*)(const Object*);
@@ -132,8 +134,11 @@ private:
     bool MayBe(std::size_t index, const std::type_info& type, TypeTest test) const;
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) const;
 
+    void ReleaseArchive();
+
     std::vector<std::uint8_t> m_Bytes;
     ::zip* m_Archive = nullptr;
+    std::filesystem::path m_OwnedFile;
     std::vector<AssetInfo> m_Assets;
     std::vector<std::shared_ptr<Object>> m_Loaded;  // per asset, null until loaded
     std::vector<bool> m_Failed;

@@ -34,17 +34,19 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 // Written by the network worker after the transfer, read on the main thread once the result is published.
-// With a version the body is streamed to a part file beside the cache entry
-// and renamed into place only when complete.
+// Every body is streamed to a part file, so memory stays flat however large
+// the bundle. With a version the file is renamed into the cache entry when
+// complete; without one the loaded bundle reads it and deletes it when released.
 struct Request::Job {
-    std::filesystem::path cachePath;  // empty: no version, the body stays in memory
-    std::filesystem::path partPath;
+    std::filesystem::path cachePath;  // empty: no version
+    std::filesystem::path partPath;   // empty: the body stays in memory (the part file cannot be written)
     std::ofstream part;
     bool writeFailed = false;
     std::uint32_t crc = 0;
     uLong runningCrc = crc32(0L, Z_NULL, 0);
     bool crcOk = true;
-    bool stored = false;
+    bool stored = false;  // renamed into the cache, or handed to the bundle
+    bool complete = false;  // the part file holds the whole body
 
     bool Write(const std::uint8_t* data, std::size_t size) {
         if (crc != 0) runningCrc = crc32(runningCrc, data, static_cast<uInt>(size));
@@ -87,6 +89,11 @@ void Request::SetTimeout(float seconds) {
     if (m_Http) m_Http->SetTimeout(seconds);
 }
 
+void Request::SetDeadline(float seconds) {
+    m_Deadline = seconds;
+    if (m_Http) m_Http->SetDeadline(seconds);
+}
+
 void Request::Start() {
     if (Cache::IsVersionCached(m_Url, m_Version)) {
         std::weak_ptr<Request> self = weak_from_this();
@@ -116,23 +123,22 @@ void Request::ServeFromCache() {
 void Request::StartDownload() {
     m_Http = http::Request::Get(m_Url);
     m_Http->SetTimeout(m_Timeout);
+    m_Http->SetDeadline(m_Deadline);
     auto job = std::make_shared<Job>();
     job->crc = m_Crc;
     m_Job = job;
-    if (m_Version.IsValid()) {
-        job->cachePath = Cache::PathOf(m_Url, m_Version);
-        job->partPath = PartPathFor(job->cachePath);
-        std::error_code ec;
-        std::filesystem::create_directories(job->cachePath.parent_path(), ec);
-        job->part.open(job->partPath, std::ios::binary | std::ios::trunc);
-        if (!job->part) {
-            Log::Error("Bundle cache: cannot write " + job->partPath.string());
-            job->partPath.clear();
-            job->cachePath.clear();
-        } else {
-            m_Http->SetBodySink(
-                [job](const std::uint8_t* data, std::size_t size) { return job->Write(data, size); });
-        }
+    if (m_Version.IsValid()) job->cachePath = Cache::PathOf(m_Url, m_Version);
+    job->partPath = PartPathFor(m_Version.IsValid() ? job->cachePath
+                                                    : Cache::Root() / "unversioned" / Cache::NameOf(m_Url));
+    std::error_code dirError;
+    std::filesystem::create_directories(job->partPath.parent_path(), dirError);
+    job->part.open(job->partPath, std::ios::binary | std::ios::trunc);
+    if (!job->part) {
+        Log::Error("Bundle cache: cannot write " + job->partPath.string());
+        job->partPath.clear();
+        job->cachePath.clear();
+    } else {
+        m_Http->SetBodySink([job](const std::uint8_t* data, std::size_t size) { return job->Write(data, size); });
     }
     m_Http->SetWorkerStep([job](http::detail::Transfer& t) {
         auto expected = t.expected.load();
@@ -144,6 +150,8 @@ void Request::StartDownload() {
                 job->crcOk = false;
                 return;
             }
+            job->complete = true;
+            if (job->cachePath.empty()) return;
             std::error_code ec;
             std::filesystem::rename(job->partPath, job->cachePath, ec);
             if (ec) {
@@ -192,8 +200,20 @@ void Request::OnDownloaded() {
         End("Cannot store bundle");
         return;
     }
-    m_Bundle = m_Job->stored ? Bundle::OpenFile(m_Job->cachePath, Cache::NameOf(m_Url), m_Url)
-                             : Bundle::Open(m_Http->TakeData(), Cache::NameOf(m_Url), m_Url);
+    if (m_Job->cachePath.empty() && !m_Job->partPath.empty()) {
+        if (!m_Job->complete) {
+            End("Cannot store bundle");
+            return;
+        }
+        // An unversioned download is read from its part file, which goes with the bundle.
+        if ((m_Bundle = Bundle::OpenFile(m_Job->partPath, Cache::NameOf(m_Url), m_Url))) {
+            m_Bundle->RemoveFileWhenReleased(m_Job->partPath);
+            m_Job->stored = true;
+        }
+    } else {
+        m_Bundle = m_Job->stored ? Bundle::OpenFile(m_Job->cachePath, Cache::NameOf(m_Url), m_Url)
+                                 : Bundle::Open(m_Http->TakeData(), Cache::NameOf(m_Url), m_Url);
+    }
     if (!m_Bundle) {
         if (m_Job->stored) {
             std::error_code ec;
@@ -239,6 +259,7 @@ void Request::Abort() {
 void Request::Dispose() {
     if (m_Http) m_Http->Dispose();
     m_Http.reset();
+    m_Job.reset();  // a part file that went to no bundle goes with it
     if (!m_Done) End(kAborted);
 }
 

@@ -25,6 +25,8 @@ public:
 
     // Seconds without any byte received before the request fails; 0 waits for ever.
     void SetTimeout(float seconds);
+    // Seconds from the start before the download fails however the bytes still come; 0 has none.
+    void SetDeadline(float seconds);
     const std::string& Url() const { return m_Url; }
     // Received ÷ Content-Length while running; 1 when done, except after a
     // transfer that ended short of the declared length.
@@ -54,6 +56,7 @@ private:
     Hash128 m_Version;
     std::uint32_t m_Crc = 0;
     float m_Timeout = 0;
+    float m_Deadline = 0;
     std::shared_ptr<http::Request> m_Http;
     std::shared_ptr<Job> m_Job;
     std::shared_ptr<Bundle> m_Bundle;

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/bundles/asset_loader.h"
+#include "engine/formats/text.h"
 
 namespace engine::bundles {
 namespace {
@@ -44,9 +45,12 @@ std::vector<std::string> Manifest::AllBundles() const {
     return names;
 }
 
+// Exact first, then ignoring ASCII case, as asset names are found in a bundle.
 Hash128 Manifest::GetBundleHash(const std::string& name) const {
     for (const auto& [listed, hash] : m_Bundles)
         if (listed == name) return hash;
+    for (const auto& [listed, hash] : m_Bundles)
+        if (text::EqualsIgnoreCase(listed, name)) return hash;
     return {};
 }
 

@@ -73,6 +73,12 @@ void Request::SetTimeout(float seconds) {
     if (m_Transfer) m_Transfer->timeout.store(seconds);
 }
 
+void Request::SetDeadline(float seconds) {
+    if (!(seconds >= 0)) throw ArgumentOutOfRangeException("Deadline must not be negative");
+    m_Deadline = seconds;
+    if (m_Transfer) m_Transfer->deadline.store(seconds);
+}
+
 void Request::SetExtraCaFile(std::string pemFile) {
     if (m_Sent) throw InvalidOperationException("The CA file cannot be set after Send");
     m_CaFile = std::move(pemFile);
@@ -95,6 +101,7 @@ Request& Request::Send() {
     t->workerStep = m_WorkerStep;
     t->bodySink = m_BodySink;
     t->timeout.store(m_Timeout);
+    t->deadline.store(m_Deadline);
     std::weak_ptr<Request> self = weak_from_this();
     t->onProgress = [self](detail::Transfer& tr) {
         if (auto r = self.lock()) r->OnProgress(tr);

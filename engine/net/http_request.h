@@ -31,6 +31,10 @@ public:
     // Seconds without any byte received before the request fails; 0 waits for ever.
     void SetTimeout(float seconds);
     float Timeout() const { return m_Timeout; }
+    // Seconds from Send before the request fails however the bytes still come
+    // (a server dripping one byte a second); 0 has no deadline.
+    void SetDeadline(float seconds);
+    float Deadline() const { return m_Deadline; }
     // Before Send: certificates trusted besides the system's; by default net::ExtraCaFile().
     // A file that cannot be read fails the request rather than falling back.
     void SetExtraCaFile(std::string pemFile);
@@ -89,6 +93,7 @@ private:
     std::string m_Url;
     std::vector<std::string> m_HeaderLines;
     float m_Timeout = 0;
+    float m_Deadline = 0;
     std::string m_CaFile;
     std::uint64_t m_MaxBytes;
     std::function<void(detail::Transfer&)> m_WorkerStep;

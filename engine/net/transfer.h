@@ -29,7 +29,8 @@ struct Transfer {
     std::function<void(Transfer&)> onDone;
 
     // Shared while running.
-    std::atomic<double> timeout{0.0};
+    std::atomic<double> timeout{0.0};   // seconds without a byte
+    std::atomic<double> deadline{0.0};  // seconds from the start, whatever arrives
     std::atomic<std::int64_t> received{0};
     std::atomic<std::int64_t> expected{-1};
     std::atomic<bool> progressPosted{false};
@@ -49,6 +50,7 @@ struct Transfer {
     void* easy = nullptr;
     void* headerList = nullptr;
     std::chrono::steady_clock::time_point lastByte{};
+    std::chrono::steady_clock::time_point started{};
 };
 
 // Starts the worker on first use.

@@ -292,8 +292,9 @@ private:
             auto now = std::chrono::steady_clock::now();
             for (auto it = active.begin(); it != active.end();) {
                 Transfer& t = *it->second.transfer;
-                double limit = t.timeout.load();
-                if (limit > 0 && std::chrono::duration<double>(now - t.lastByte).count() >= limit) {
+                const double idle = t.timeout.load(), total = t.deadline.load();
+                if ((idle > 0 && std::chrono::duration<double>(now - t.lastByte).count() >= idle) ||
+                    (total > 0 && std::chrono::duration<double>(now - t.started).count() >= total)) {
                     t.timedOut = true;
                     Finish(multi, it->second, CURLE_OPERATION_TIMEDOUT);
                     it = active.erase(it);
@@ -348,7 +349,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ctx);
         t->easy = easy;
         t->headerList = list;
-        t->lastByte = std::chrono::steady_clock::now();
+        t->lastByte = t->started = std::chrono::steady_clock::now();
         return easy;
     }
 

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/time/time.h"
 #include "engine/data/scene_file.h"
+#include "engine/scene/load_error.h"
 #include "engine/scene/scene_store.h"
 
 namespace engine {
@@ -138,6 +140,7 @@ bool Scene::IsValid() const {
     return SceneStore::Get(m_Handle) != nullptr;
 }
 
+
 bool Scene::IsLoaded() const {
     SceneData* d = SceneStore::Get(m_Handle);
     return d && d->loaded;
@@ -206,6 +209,7 @@ struct ManagerState {
     int loadFrames = 1;
     std::string scenesFolder = std::string(TIBBY_DATA_DIR) + "/scenes";
     std::map<std::string, std::string> sceneFiles;  // name -> file name, where they differ
+    std::map<int, std::string> loadErrors;          // scene handle -> why its file could not be built
 };
 
 ManagerState& M() {
@@ -238,7 +242,18 @@ void Build(int handle, const std::string& name) {
             auto file = M().sceneFiles.find(name);
             std::string path =
                 M().scenesFolder + "/" + (file != M().sceneFiles.end() ? file->second : name + ".scene.json");
-            Guarded([&] { data::LoadSceneFile(path, scene); });
+            // The file's first error says why it failed; callers decide where to go instead.
+            std::string firstError;
+            const auto thread = std::this_thread::get_id();
+            SinkId sink = Log::AddSink([&firstError, thread](const LogEntry& e) {
+                if (e.thread == thread && e.type == LogType::Error && firstError.empty()) firstError = e.message;
+            });
+            bool built = false;
+            Guarded([&] { built = data::LoadSceneFile(path, scene); });
+            Log::RemoveSink(sink);
+            if (!built)
+                M().loadErrors[handle] =
+                    firstError.empty() ? "Scene file '" + path + "' cannot be built" : firstError;
         }
         SceneStore::SetBuildTarget(previousTarget);
     }
@@ -312,6 +327,12 @@ Ref<AsyncOperation> Enqueue(PendingOp op) {
 }
 
 }  // namespace
+
+const std::string& SceneLoadError(const Scene& scene) {
+    static const std::string none;
+    auto it = M().loadErrors.find(scene.Handle());
+    return it == M().loadErrors.end() ? none : it->second;
+}
 
 Scene SceneManager::ActiveScene() {
     return Scene(SceneStore::Active());
@@ -550,6 +571,7 @@ void SceneManager::Reset() {
     m.loadFrames = 1;
     m.scenesFolder = std::string(TIBBY_DATA_DIR) + "/scenes";
     m.sceneFiles.clear();
+    m.loadErrors.clear();
     SceneStore::Reset();
 }
 

@@ -257,6 +257,8 @@ engine::Routine LoadAssetBundle::Instruction(std::shared_ptr<LoadAssetBundle> se
         const std::string& url = isUsingAlternativeServer && !alternative.empty() ? alternative : address;
         auto request = engine::bundles::Request::Get(url, self->bundle_hash, 0);
         request->SetTimeout(timeout);
+        // However slowly bytes come, the transition waits no longer than the stall rule would.
+        if (timeout > 0) request->SetDeadline(timeout + 5.0f);
         self->load_operation = request;
 
         float lastProgress = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/app.h"
+#include "engine/formats/text.h"
 #include "engine/base/static_reset.h"
 #include "engine/bundles/cache.h"
 #include "engine/scene/scene.h"
@@ -30,6 +31,14 @@ void Error(const std::string& message) {
 std::string Describe(const BundleRef& bundle) {
     return bundle ? bundle->Name() : std::string("null");
 }
+// The language a localized bundle is for: a device language the enum does
+// not name (or none) gives the main language's bundle.
+Languages::Language BundleLanguage() {
+    const Languages::Language language = Languages::GetLanguage();
+    if (language == Languages::Language::None || !engine::EnumInfo<Languages::Language>::IsDefined(language))
+        return Languages::GetMainLanguage();
+    return language;
+}
 }  // namespace
 
 float ManagedBundle::progress() {
@@ -39,7 +48,7 @@ float ManagedBundle::progress() {
 
 std::string ManagedBundle::name() {
     if (loader) return engine::bundles::Cache::NameOf(loader->identifier());
-    if (localized) return Languages::LowerName(Languages::GetLanguage()) + path.postfix;
+    if (localized) return Languages::Name(BundleLanguage()) + path.postfix;
     const auto slash = path.postfix.rfind('/');
     return slash == std::string::npos ? path.postfix : path.postfix.substr(slash);
 }
@@ -53,7 +62,7 @@ std::string ManagedBundle::GetURL(Languages::Language language) const {
 }
 
 std::string ManagedBundle::ToString() const {
-    return GetURL(localized ? Languages::GetLanguage() : Languages::Language::None);
+    return GetURL(localized ? BundleLanguage() : Languages::Language::None);
 }
 
 std::shared_ptr<LoadAssetBundle> ManagedBundle::PrepareLoader(const std::string& url) {
@@ -140,7 +149,8 @@ bool ManagedBundle::IsCached() {
 }
 
 bool ManagedBundle::PrepareLoadAction() {
-    if (bundle && bundle->Name() == name()) {
+    // Bundle files are named in lower case; the name here keeps the language's own.
+    if (bundle && engine::text::EqualsIgnoreCase(bundle->Name(), name())) {
         if (loader) loader->CallLoadDoneEvent(bundle);
         Log("Already loaded bundle: " + name());
         return true;

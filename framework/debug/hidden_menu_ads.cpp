@@ -121,7 +121,7 @@ void HiddenMenuAdsExtension::AddDebugModeToggle(const engine::Ref<engine::RectTr
     AddToggle(
         parent, "Debug Ads", engine::ads::Preset::Current().debugMode,
         ChangeToggle::Handler(engine::ActionKey(nullptr, "Zell.ADS.DebugAds"), [](ChangeToggle&, bool on) {
-            Utility::ZellDebugExtensions::SetEnabled(Utility::ZellDebug::ADS, true);
+            Utility::ZellDebugExtensions::SetEnabled(Utility::ZellDebug::ADS, on);
             engine::ads::Preset::Current().debugMode = on;
         }));
 }

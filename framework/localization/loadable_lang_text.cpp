@@ -195,6 +195,7 @@ engine::Routine LoadableLangText::Load(std::shared_ptr<LoadableLangText> self) {
     std::string address = self->_identifier + LocalizationManager::FileExtension(self->format);
     auto request = engine::http::Request::Get(Addresses() ? Addresses()(address) : address);
     request->SetTimeout(kDownloadTimeout);
+    request->SetDeadline(kDownloadTimeout);
     request->Send();
     while (!request->IsDone()) co_yield nullptr;
 

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <set>
 
+#include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/base/type_name.h"
 #include "engine/time/time.h"
 #include "engine/formats/text.h"
 #include "engine/math/mathf.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/load_error.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/core/awake_static.h"
 #include "framework/core/coroutine_handler.h"
@@ -17,6 +20,7 @@
 #include "framework/core/zell_debug.h"
 #include "framework/core/zell_settings.h"
 #include "framework/localization/languages.h"
+#include "framework/scenes/scenes.h"
 #include "framework/scenes/transition_handler.h"
 #include "framework/ui/service_message.h"
 
@@ -49,6 +53,9 @@ struct LoaderState {
     std::optional<std::string> suspended_scene;
     std::string previous_scene = SceneLoaderBase::none_scene;
     SafeEvent<engine::Action<>> screenObscured;
+    std::string transition_from;          // the active scene when the running transition began
+    int reported_failure = 0;             // handle of the last scene whose failed load was answered
+    std::set<std::string> failed_scenes;  // never chosen to go back to
 };
 
 LoaderState& State() {
@@ -138,6 +145,7 @@ SceneLoaderBase::TransitionPtr SceneLoaderBase::ApplyTransition(TransitionPtr ha
     }
     if (handler && handler->IsValid()) {
         s.transition_handler = handler;
+        s.transition_from = GetCurrentSceneName();
         Log("Apply " + handler->TypeName() + ": " + handler->target_scene);
     }
     return s.transition_handler;
@@ -270,10 +278,37 @@ void SceneLoaderBase::ChangeLoadProgress(float percent) {
     }
 }
 
+namespace {
+// A scene whose file could not be read stands empty with no way on: the game
+// goes back where it came from, or to the map when it came from nowhere (the
+// start-up scene) or from a scene that failed as well.
+void LeaveBrokenScene() {
+    auto& s = State();
+    const engine::Scene active = engine::SceneManager::ActiveScene();
+    const std::string& error = engine::SceneLoadError(active);
+    if (error.empty() || active.Handle() == s.reported_failure) return;
+    s.reported_failure = active.Handle();
+    s.failed_scenes.insert(active.Name());
+    const std::string map = engine::EnumInfo<Scenes>::Name(Scenes::Map);
+    const bool fromNowhere = s.transition_from.empty() || s.transition_from == SceneLoaderBase::none_scene ||
+                             engine::SceneManager::BuildIndexOf(s.transition_from) == 0;
+    const std::string back = fromNowhere || s.failed_scenes.count(s.transition_from) ? map : s.transition_from;
+    if (s.failed_scenes.count(back) || engine::SceneManager::BuildIndexOf(back) < 0) {
+        engine::Log::Error("Scene '" + active.Name() + "' failed to load: " + error +
+                           ". There is no scene to go back to.");
+        return;
+    }
+    engine::Log::Error("Scene '" + active.Name() + "' failed to load: " + error + ". Going back to '" + back +
+                       "'.");
+    SceneLoaderBase::SwitchToScene(back, -1);
+}
+}  // namespace
+
 void SceneLoaderBase::CompleteTransition() {
     auto& h = State().transition_handler;
     if (h) Log("Complete " + h->TypeName() + ": " + h->target_scene);
     h.reset();
+    LeaveBrokenScene();
 }
 
 // ---- offers ----

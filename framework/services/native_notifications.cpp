@@ -268,9 +268,14 @@ void NotificationBuilder::Fields(engine::FieldVisitor& v) {
 void NotificationBuilder::Awake() {
     if (!awakeBuild || engine::App::Platform() != engine::RuntimePlatform::Android) return;
     engine::Ref<NotificationBuilder> self(this);
-    DelayedCallHandler::Invoke(engine::Action<>([self] {
-                                   if (self) self->Build();
-                                }),
+    // The call outlives a scene change in those 3 s: the copies stand in for a destroyed component.
+    DelayedCallHandler::Invoke(engine::Action<>([self, info = info, texts = localizedText,
+                                                 idKey = DrawnIdKey()]() mutable {
+                                   if (self)
+                                       self->Build();
+                                   else
+                                       BuildFrom(info, texts, idKey);
+                               }),
                                3.0f, false, true);
 }
 
@@ -280,32 +285,43 @@ std::string NotificationBuilder::DrawnIdKey() const {
     return "BuildNotifyId_" + GetSceneObject().GetScene().Name() + "/" + path;
 }
 
-const NotificationBuilder::LocalizedNotify* NotificationBuilder::SelectText(engine::SystemLanguage lang) const {
-    for (auto& t : localizedText)
+namespace {
+const NotificationBuilder::LocalizedNotify* SelectFrom(const std::vector<NotificationBuilder::LocalizedNotify>& texts,
+                                                       engine::SystemLanguage lang) {
+    for (auto& t : texts)
         if (t.lang == lang) return &t;
-    for (auto& t : localizedText)
+    for (auto& t : texts)
         if (t.lang == engine::SystemLanguage::English) return &t;
-    return localizedText.empty() ? nullptr : &localizedText.front();
+    return texts.empty() ? nullptr : &texts.front();
+}
+}  // namespace
+
+const NotificationBuilder::LocalizedNotify* NotificationBuilder::SelectText(engine::SystemLanguage lang) const {
+    return SelectFrom(localizedText, lang);
 }
 
 void NotificationBuilder::Build() {
+    BuildFrom(info, localizedText, DrawnIdKey());
+}
+
+void NotificationBuilder::BuildFrom(NativeNotifications::Builder& info, const std::vector<LocalizedNotify>& texts,
+                                    const std::string& idKey) {
     auto& store = engine::Store();
     const bool repeating = info.repeatRate != 0;
     if (repeating) {
         if (info.id == -1) {
             // A drawn id is kept, so the once-per-installation guard below matches on later starts.
-            const std::string key = DrawnIdKey();
-            if (store.HasKey(key)) {
-                info.id = store.GetInt(key);
+            if (store.HasKey(idKey)) {
+                info.id = store.GetInt(idKey);
             } else {
                 info.id = NativeNotifications::RandomId();
-                store.SetInt(key, info.id);
+                store.SetInt(idKey, info.id);
                 NextFrameCall::SavePrefs();
             }
         }
         if (store.HasKey(kBuiltPrefix + std::to_string(info.id))) return;
     }
-    const LocalizedNotify* text = SelectText(engine::App::SystemLanguage());
+    const LocalizedNotify* text = SelectFrom(texts, engine::App::SystemLanguage());
     if (!text) {
         engine::Log::Error("NotificationBuilder: localized text for not found.");
         return;

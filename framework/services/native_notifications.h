@@ -156,6 +156,11 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    // Build() on copies, so a delayed build outlives the component's scene.
+    static void BuildFrom(NativeNotifications::Builder& info, const std::vector<LocalizedNotify>& texts,
+                          const std::string& idKey);
 };
 
 }  // namespace Zell

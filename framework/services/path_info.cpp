@@ -32,8 +32,10 @@ bool PathInfo::IsLocal(Languages::Language language, bool allow_local_lang) cons
 
 std::string PathInfo::GetPlatformFolderName(engine::RuntimePlatform platform) {
     switch (platform) {
-        case engine::RuntimePlatform::MacDesktop: return std::string(osx_standalone_unified) + postfix_bundles;
+        case engine::RuntimePlatform::MacDesktop:
+        case engine::RuntimePlatform::MacEditor: return std::string(osx_standalone_unified) + postfix_bundles;
         case engine::RuntimePlatform::WindowsDesktop:
+        case engine::RuntimePlatform::WindowsEditor:
             return std::string(windows_standalone_unified) + postfix_bundles;
         case engine::RuntimePlatform::IPhone: return std::string(ios_unified) + postfix_bundles;
         case engine::RuntimePlatform::Android: return std::string(android_unified) + postfix_bundles;

@@ -147,8 +147,10 @@ void RateMeModule::SetIntervalNotScene(float delay) {
 bool RateMeModule::ShowDialogue(bool show, bool ignoreInternalDelay, bool load_scene) {
     Start();
     if (!show) return SetDialogueState(DialogState::Hide);
-    if (!ignoreInternalDelay && !CanShow(engine::Time::Elapsed())) return false;
-    if (SetDialogueState(load_scene ? DialogState::ShowWithScene : DialogState::ShowPrefabOnly)) return true;
+    // Every refusal closes at once, so a caller waiting for the close goes on.
+    if ((ignoreInternalDelay || CanShow(engine::Time::Elapsed())) &&
+        SetDialogueState(load_scene ? DialogState::ShowWithScene : DialogState::ShowPrefabOnly))
+        return true;
     RaiseClose(false);
     return false;
 }

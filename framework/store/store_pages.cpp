@@ -22,6 +22,7 @@ StoreHosts::AddressMap& Addresses() {
 ENGINE_STATIC_RESET([] { Addresses() = nullptr; });
 
 constexpr size_t npos = std::string::npos;
+constexpr float kPageSeconds = 30.0f;
 
 // The page readers treat a marker at the very start of the text as missing.
 size_t Find(const std::string& text, std::string_view marker, size_t from) {
@@ -32,6 +33,9 @@ size_t Find(const std::string& text, std::string_view marker, size_t from) {
 std::shared_ptr<engine::http::Request> Send(const std::string& url) {
     auto request = engine::http::Request::Get(StoreHosts::Map(url));
     request->SetRequestHeader("User-Agent", storeUserAgent);
+    // A store that answers slowly or not at all must not hold a transition.
+    request->SetTimeout(kPageSeconds);
+    request->SetDeadline(kPageSeconds);
     request->Send();
     return request;
 }

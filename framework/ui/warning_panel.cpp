@@ -350,7 +350,8 @@ void WarningPanel::SetEndlessImageBlinking() {
     float start = image->Color().a;
     float target = start == 1.0f ? 0.25f : 1.0f;
     engine::Ref<engine::ui::Image> picture = image;
-    auto step = std::make_shared<DoSmoothInstruction>(start, target, std::fabs(target - start),
+    // One second each way, whatever the distance.
+    auto step = std::make_shared<DoSmoothInstruction>(start, target, 1.0f,
                                                       engine::Action<float>([picture](float a) {
                                                           if (!picture) return;
                                                           auto c = picture->Color();

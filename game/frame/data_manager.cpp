@@ -1,5 +1,6 @@
 #include "game/frame/data_manager.h"
 
+#include <limits>
 #include <string_view>
 
 #include "engine/base/exceptions.h"
@@ -29,6 +30,7 @@ struct State {
     int tickets = 0;
     std::map<Skins, bool> skins;
     Skins lastUnlocked = Skins::None;
+    int saveScopes = 0;  // open DataManager::SaveOnce scopes
     // Garbled stamp texts already warned about, by key.
     std::map<std::string, std::string> warned;
 
@@ -94,7 +96,28 @@ bool TryParseLegacy(std::string_view text, DateTime& out) {
     return false;
 }
 
+// Totals stop at the int range's ends instead of wrapping.
+int SaturatedAdd(int a, int b) {
+    int sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
+
+// A write of the wallet: saved at once unless a SaveOnce scope saves it later.
+void SaveWallet() {
+    if (S().saveScopes == 0) engine::Store().Save();
+}
+
 }  // namespace
+
+DataManager::SaveOnce::SaveOnce() {
+    ++S().saveScopes;
+}
+
+DataManager::SaveOnce::~SaveOnce() {
+    if (--S().saveScopes == 0) engine::Store().Save();
+}
 
 engine::Event<int, int> DataManager::OnCoinsValueChanged;
 engine::Event<int> DataManager::OnTicketsValueChanged;
@@ -127,11 +150,11 @@ DataManager::Skins DataManager::LastUnlockedSkin() {
 }
 
 void DataManager::AddCoins(int value) {
-    S().coins += value;
-    const int now = S().coins;
+    const int before = S().coins;
+    const int now = S().coins = SaturatedAdd(before, value);
     engine::Store().SetInt(kCoinsKey, now);
-    engine::Store().Save();
-    OnCoinsValueChanged.Invoke(now - value, now);
+    SaveWallet();
+    OnCoinsValueChanged.Invoke(before, now);
     engine::Log::Info("Coins new value: " + std::to_string(now));
 }
 
@@ -140,10 +163,9 @@ bool DataManager::CanConsume(int price) {
 }
 
 void DataManager::AddTickets(int value) {
-    S().tickets += value;
-    const int now = S().tickets;
+    const int now = S().tickets = SaturatedAdd(S().tickets, value);
     engine::Store().SetInt(kTicketsKey, now);
-    engine::Store().Save();
+    SaveWallet();
     OnTicketsValueChanged.Invoke(now);
     engine::Log::Info("Tickets new value: " + std::to_string(now));
 }
@@ -158,7 +180,7 @@ void DataManager::UnlockSkin(Skins skin) {
     it->second = true;
     S().lastUnlocked = skin;
     // A reward must survive the app being killed right after it.
-    Zell::NextFrameCall::SavePrefs();
+    if (S().saveScopes == 0) Zell::NextFrameCall::SavePrefs();
 }
 
 bool DataManager::IsUnlocked(Skins skin) {

@@ -26,12 +26,25 @@ public:
     static int Tickets();
     static Skins LastUnlockedSkin();
 
-    // Negative values spend; callers test CanConsume first.
+    // Negative values spend; callers test CanConsume first. Totals stay at
+    // the int range's ends instead of wrapping.
     static void AddCoins(int value);
     static bool CanConsume(int price);
     static void AddTickets(int value);
 
     static void UnlockSkin(Skins skin);
+
+    // While one is alive, coins, tickets and skins are written but not saved;
+    // the last one to end saves them all at once, so a reward of several
+    // parts is kept whole or not at all.
+    class SaveOnce {
+    public:
+        SaveOnce();
+        ~SaveOnce();
+        SaveOnce(const SaveOnce&) = delete;
+        SaveOnce& operator=(const SaveOnce&) = delete;
+    };
+
     static bool IsUnlocked(Skins skin);
     // Ascending value order.
     static std::vector<Skins> GetLockedSkins();

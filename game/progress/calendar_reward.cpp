@@ -1,5 +1,9 @@
 #include "game/progress/calendar_reward.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
@@ -135,12 +139,28 @@ void CalendarReward::Update() {
 int CalendarReward::GetPeriods() const {
     if (!m_HasSaveTime || m_RewardCooldown.Ticks() <= 0) return 0;
     const int64_t whole = (engine::DateTime::Now() - m_SaveTime).Ticks() / m_RewardCooldown.Ticks();
-    return static_cast<int>(whole) - m_IndexLastReward + 1;
+    return static_cast<int>(std::clamp<int64_t>(whole - m_IndexLastReward + 1, std::numeric_limits<int>::min(),
+                                                 std::numeric_limits<int>::max()));
+}
+
+int CalendarReward::LargestIndex() const {
+    // The row's last day and the index after the largest claim stay representable.
+    return std::numeric_limits<int>::max() - std::max(static_cast<int>(m_RewardedButtons.size()), 1);
+}
+
+void CalendarReward::ReadIndex() {
+    const int stored = engine::Store().GetInt(kIndexKey, 1);
+    m_IndexLastReward = std::min(stored, LargestIndex());
+    if (m_IndexLastReward != stored && !m_WarnedIndex) {
+        m_WarnedIndex = true;
+        engine::Log::Warning(std::string(kIndexKey) + " " + std::to_string(stored) +
+                             " is out of range and is read as " + std::to_string(m_IndexLastReward));
+    }
 }
 
 void CalendarReward::UpdateCalendarState() {
     if (!engine::Store().HasKey(kSaveKey) || !ReadSaveTime()) return;
-    m_IndexLastReward = engine::Store().GetInt(kIndexKey, 1);
+    ReadIndex();
     const int p = GetPeriods();
     const int f = std::max(1, m_IndexLastReward);
     for (size_t i = 0; i < m_RewardedButtons.size(); ++i) {
@@ -242,8 +262,8 @@ void CalendarReward::GetDefaultReward() {
         if (m_ScrollRect) m_ScrollRect->SetHorizontal(true);
         if (m_CloseButton) m_CloseButton->SetInteractable(true);
         if (m_CloseButton) ShowFinger(m_CloseButton->GetTransform(), false);
-        // The claim's keys go first: the wallet saves at once, and a kill
-        // between the two would otherwise pay again on the next start.
+        // The claim's keys and its coins are saved together.
+        DataManager::SaveOnce oneSave;
         const engine::DateTime now = engine::DateTime::Now();
         engine::Store().SetInt(kIndexKey, 1);
         DailyReward::WriteClaimTime(kSaveKey, now);
@@ -254,12 +274,15 @@ void CalendarReward::GetDefaultReward() {
         LineFill(0, FillAmount());
         SetButtonUnlockedState(false);
     } else {
-        const int p = GetPeriods();
+        // Every due day, but no more than the calendar holds: a stamp far in
+        // the past must not pay a fortune in one tap.
+        const int p = std::min(GetPeriods(), static_cast<int>(m_RewardedButtons.size()));
         if (p <= 0) return;
         engine::Log::Info("Added Coins: " + std::to_string(p));
         SetButtonUnlockedState(false);
         LineFill(FillAmount(), static_cast<float>(p + 1) * FillAmount());
-        m_IndexLastReward += p;
+        m_IndexLastReward = std::min(m_IndexLastReward, LargestIndex()) + p;
+        DataManager::SaveOnce oneSave;
         engine::Store().SetInt(kIndexKey, m_IndexLastReward);
         DataManager::AddCoins(p);
     }

@@ -106,8 +106,12 @@ private:
     void StopFinger();
     void LockAll();
     bool ReadSaveTime();
+    // "RewardsIndex", held at LargestIndex with one warning.
+    void ReadIndex();
+    int LargestIndex() const;
 
     bool m_HasSaveTime = false;
+    bool m_WarnedIndex = false;
     engine::tween::Tween m_PanelMove;
 };
 

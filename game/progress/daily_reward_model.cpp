@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/exceptions.h"
+#include "engine/base/log.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
@@ -64,8 +66,25 @@ int DailyRewardModel::GetLastDay() {
 }
 
 void DailyRewardModel::ComputeExpiration() {
-    m_ExpirationDateTime = NextClaimTime(m_HasLastClaim ? m_LastClaim : engine::DateTime::Now());
+    try {
+        m_ExpirationDateTime = NextClaimTime(m_HasLastClaim ? m_LastClaim : engine::DateTime::Now());
+    } catch (const engine::ArgumentOutOfRangeException&) {
+        // A stamp at the calendar's very end has no next morning: the gift is due now.
+        engine::Log::Warning("DailyReward: the next claim after " + m_LastClaim.ToString() +
+                             " cannot be represented; the claim is open now.");
+        m_ExpirationDateTime = engine::DateTime::Now();
+    }
     WriteClaimTime(kExpirationKey, m_ExpirationDateTime);
+}
+
+void DailyRewardModel::ReadClaimCounter() {
+    const int stored = engine::Store().GetInt(kLastDayKey, 0);
+    const int rowSize = m_Elements ? static_cast<int>(m_Elements->m_RewardButtons.size()) : 0;
+    const int largest = LargestClaimCounter(rowSize);
+    m_LastDay = std::clamp(stored, 0, largest);
+    if (m_LastDay != stored)
+        engine::Log::Warning(std::string(kLastDayKey) + " " + std::to_string(stored) +
+                             " is out of range and is read as " + std::to_string(m_LastDay));
 }
 
 void DailyRewardModel::Initialize() {
@@ -82,7 +101,7 @@ void DailyRewardModel::Initialize() {
         OnReadyForClaim.Invoke();
     } else {
         m_HasLastClaim = ReadClaimTime(kLastClaimKey, m_LastClaim);
-        m_LastDay = store.GetInt(kLastDayKey, 0);
+        ReadClaimCounter();
         ComputeExpiration();
         SetDaysForRewards();
         if (engine::DateTime::Now() < m_ExpirationDateTime) {
@@ -173,6 +192,8 @@ bool DailyRewardModel::IsReadyNextReward() const {
 void DailyRewardModel::RewardButton_OnButtonPress(RewardButton& button) {
     if (!button.ReadyForClaim()) return;
     const bool guided = m_IsTutorial;
+    // The claim's keys and all its rewards reach the disk in one save, or none of them does.
+    DataManager::SaveOnce oneSave;
     auto& store = engine::Store();
     const engine::DateTime now = engine::DateTime::Now();
     if (guided) {
@@ -181,12 +202,12 @@ void DailyRewardModel::RewardButton_OnButtonPress(RewardButton& button) {
         m_FirstClaim = now;
         WriteClaimTime(kFirstClaimKey, now);
     }
-    // The claim's own keys are written before the wallet's save below, so
-    // that save carries them and a gift is never paid twice.
     m_LastClaim = now;
     m_HasLastClaim = true;
     WriteClaimTime(kLastClaimKey, now);
-    ++m_LastDay;
+    const int rowSize = m_Elements ? static_cast<int>(m_Elements->m_RewardButtons.size()) : 0;
+    // At the largest usable counter the row stays on its last days.
+    if (m_LastDay < LargestClaimCounter(rowSize)) ++m_LastDay;
     store.SetInt(kLastDayKey, m_LastDay);
     ComputeExpiration();
     const auto rewards = button.CurrentRewards;

@@ -54,6 +54,7 @@ public:
 
 private:
     void ComputeExpiration();
+    void ReadClaimCounter();
 
     engine::Action<> m_TimerListener;
     engine::Action<> m_OpenListener;

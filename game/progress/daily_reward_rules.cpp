@@ -1,6 +1,9 @@
 #include "game/progress/daily_reward_rules.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "engine/base/log.h"
@@ -65,9 +68,15 @@ bool ReadClaimTime(const std::string& key, engine::DateTime& localTime) {
 
 int DayOfButton(int i, int n, int c, bool guided) {
     if (n <= 0) return i;
-    const int g = guided ? 1 : 0;
-    if (c / (n + 1) == 0) return i + 1 - g;
-    return n * (c / n) + i;
+    const int64_t g = guided ? 1 : 0;
+    const int64_t wide = static_cast<int64_t>(n), counter = c;
+    const int64_t day = counter / (wide + 1) == 0 ? i + 1 - g : wide * (counter / wide) + i;
+    return static_cast<int>(std::clamp<int64_t>(day, std::numeric_limits<int>::min(),
+                                                 std::numeric_limits<int>::max()));
+}
+
+int LargestClaimCounter(int n) {
+    return std::numeric_limits<int>::max() - std::max(n, 1);
 }
 
 void SkinHandler::SkinData::Fields(engine::FieldVisitor& v) {

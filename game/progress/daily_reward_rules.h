@@ -37,14 +37,19 @@ struct Rewards {
 
 // The next claim opens at 07:00 of the base's day when the base is at most
 // 07:00:00 (whole seconds), else at 07:00 of the next day. Local times.
+// Throws ArgumentOutOfRangeException when that day lies past the calendar's end.
 engine::DateTime NextClaimTime(const engine::DateTime& base);
 // Claim times are kept in the round-trip form, so a change of region reads
 // them back unchanged. Reading also takes the older culture form; an
 // unreadable text counts as no claim, with one warning.
 void WriteClaimTime(const std::string& key, const engine::DateTime& localTime);
 bool ReadClaimTime(const std::string& key, engine::DateTime& localTime);
-// The day button i of a row of n shows for claim counter c.
+// The day button i of a row of n shows for claim counter c; held at the int
+// range's end rather than wrapping.
 int DayOfButton(int i, int n, int c, bool guided);
+// The largest claim counter a row of n buttons can show and count on from:
+// its highest day and the next counter both stay representable.
+int LargestClaimCounter(int n);
 
 class SkinHandler : public engine::Behaviour {
 public:

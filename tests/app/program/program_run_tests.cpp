@@ -123,6 +123,14 @@ TEST(Program, RefusesToStartWithoutItsData) {
     const fs::path dir = test::MakeTempDir("program-data");
     fs::create_directories(dir / "empty" / "scenes");
     std::ofstream(dir / "empty" / "scenes" / "build.json") << "[]";
+    // A first scene that cannot be read would run an empty screen for ever.
+    for (const char* folder : {"missing", "broken"}) {
+        fs::create_directories(dir / folder / "scenes");
+        std::ofstream(dir / folder / "scenes" / "build.json") << R"(["InitScene"])";
+    }
+    std::ofstream(dir / "broken" / "scenes" / "InitScene.scene.json") << "{\"objects\": [";
+    const std::string missingFile = (dir / "missing" / "scenes" / "InitScene.scene.json").string();
+    const std::string brokenFile = (dir / "broken" / "scenes" / "InitScene.scene.json").string();
     const struct {
         std::vector<std::string> args;
         std::string error;
@@ -131,6 +139,9 @@ TEST(Program, RefusesToStartWithoutItsData) {
          "the data folder " + (dir / "none").string() + " does not exist"},
         {{"--data", dir.string()}, "the data folder " + dir.string() + " has no scenes/build.json"},
         {{"--data", (dir / "empty").string()}, "scenes/build.json names no scene"},
+        {{"--data", (dir / "missing").string()},
+         "cannot start: the first scene 'InitScene' cannot be read: Scene file '" + missingFile + "' cannot be read"},
+        {{"--data", (dir / "broken").string()}, "the first scene 'InitScene' cannot be read: Scene file '" + brokenFile},
         {{"--screenshot", (dir / "none" / "shot.png").string()},
          "cannot write the screenshot " + (dir / "none" / "shot.png").string()},
         {{"--seconds", "inf"}, "--seconds needs a finite number"},

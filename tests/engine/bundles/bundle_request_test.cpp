@@ -195,6 +195,38 @@ TEST_F(BundleThreadTest, ProgressFollowsReceivedBytesAtFrameStarts) {
     EXPECT_FALSE(Cache::IsVersionCached(server.Url("/slow"), Hash128()));  // no version: not kept
 }
 
+// Without a version the body goes to a part file as well, so memory stays
+// flat; the bundle reads from that file and deletes it when released.
+TEST_F(BundleThreadTest, AnUnversionedBodyLivesInAFileOnlyAsLongAsItsBundle) {
+    server.Route("/voices.bundle", 200, bundle);
+    auto r = Fetch("/voices.bundle");
+    ASSERT_TRUE(Finish(r));
+    auto loaded = r->GetBundle();
+    ASSERT_TRUE(loaded) << r->Error();
+    const fs::path folder = Cache::Root() / "unversioned";
+    auto files = [&] {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            out.push_back(it->path());
+        return out;
+    };
+    ASSERT_EQ(files().size(), 1u);
+    EXPECT_EQ(fs::file_size(files().front()), bundle.size());
+    ASSERT_FALSE(loaded->Assets().empty());
+    EXPECT_TRUE(loaded->LoadAsset<engine::Object>(loaded->Assets().front().name));
+    loaded->Unload(true);
+    EXPECT_TRUE(files().empty());
+
+    server.Truncate("/voices.bundle", bundle.size() + 10);
+    auto cut = Fetch("/voices.bundle");
+    ASSERT_TRUE(Finish(cut));
+    EXPECT_FALSE(cut->GetBundle());
+    cut->Dispose();
+    cut.reset();
+    EXPECT_TRUE(files().empty()) << "a short transfer leaves no file behind";
+}
+
 TEST_F(BundleThreadTest, AbortEndsTheRequest) {
     server.Route("/stall", 200, bundle);
     server.Stall("/stall");

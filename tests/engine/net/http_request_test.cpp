@@ -249,6 +249,21 @@ TEST_F(HttpThreadTest, TimeOutCountsSilenceNotTotalTime) {
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }));
 }
 
+// A byte every 100 ms never lets the time-out fire; the deadline ends it all the same.
+TEST_F(HttpThreadTest, DeadlineEndsADripThatNeverFallsSilent) {
+    server.Route("/drip", 200, std::string(40, 'x'));
+    server.Drip("/drip", 1, 100);
+    auto r = Request::Get(server.Url("/drip"));
+    r->SetTimeout(0.5f);
+    r->SetDeadline(0.6f);
+    r->Send();
+    ASSERT_TRUE(test::PumpUntil([&] { return r->IsDone(); }, 3000)) << "the body alone takes 4 s";
+    EXPECT_EQ(r->Result(), Result::ConnectionError);
+    EXPECT_EQ(r->Error(), "Request timeout");
+    EXPECT_GT(r->DownloadedBytes(), 0u);
+    EXPECT_THROW(r->SetDeadline(-1), engine::ArgumentOutOfRangeException);
+}
+
 TEST_F(HttpThreadTest, CompletionIsPublishedAtFrameStartInCompletionOrder) {
     server.Route("/first", 200, "1");
     server.Route("/second", 200, "2");

@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/framework/bundles/bundle_fixture.h"
+#include "tests/framework/core/runtime_fixture.h"
 
 namespace {
 
@@ -162,5 +163,42 @@ TEST_F(MapBundleThreadTest, ReloadReleasesHeldBundlesAndLoadsThemAgainWithTheSce
     EXPECT_NE(map->loadedBundle(), held);
     EXPECT_FALSE(log().Contains(LogType::Error, "is dependent all scenes"));
 }
+
+// Without a loader, a language bundle is named after the language as the enum
+// writes it; a device language the enum has no name for gives the main one's.
+struct DeviceLanguage {
+    const char* name;
+    engine::SystemLanguage device;
+    const char* bundle;
+    const char* file;  // the address's last part: bundle files are named in lower case
+};
+
+class LocalizedNameTest : public zelltest::RuntimeTest, public ::testing::WithParamInterface<DeviceLanguage> {
+protected:
+    void Configure(engine::RuntimeOptions& options) override {
+        RuntimeTest::Configure(options);
+        options.systemLanguage = GetParam().device;
+    }
+};
+
+TEST_P(LocalizedNameTest, TheBundleIsNamedAfterTheLanguage) {
+    Start();
+    Zell::AssetBundles::ManagedBundleData data;
+    data.path = Zell::PathInfo("main", ".locale");
+    data.localized = true;
+    auto bundle = std::make_shared<ManagedBundle>(data);
+    EXPECT_EQ(bundle->name(), GetParam().bundle);
+    const std::string url = bundle->ToString();
+    EXPECT_EQ(url.substr(url.rfind('/') + 1), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LocalizedNameTest,
+                         ::testing::Values(DeviceLanguage{"English", engine::SystemLanguage::English, "English.locale",
+                                                          "english.locale"},
+                                           DeviceLanguage{"Russian", engine::SystemLanguage::Russian, "Russian.locale",
+                                                          "russian.locale"},
+                                           DeviceLanguage{"Unknown", engine::SystemLanguage::Unknown, "English.locale",
+                                                          "english.locale"}),
+                         [](const ::testing::TestParamInfo<DeviceLanguage>& info) { return info.param.name; });
 
 }  // namespace

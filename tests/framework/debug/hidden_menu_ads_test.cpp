@@ -7,6 +7,7 @@
 #include "engine/base/workers.h"
 #include "engine/services/ads.h"
 #include "framework/ads/ads_manager.h"
+#include "framework/core/zell_debug.h"
 #include "framework/debug/hidden_window.h"
 #include "tests/framework/debug/debug_fixture.h"
 #include "tests/support/fake_ads.h"
@@ -62,6 +63,22 @@ TEST_F(HiddenMenuAdsTest, InterstitialsHaveNoIntervalUntilTheMenuCloses) {
     window->Close();
     EXPECT_FALSE(HiddenMenuAdsExtension::instance);
     EXPECT_EQ(engine::ads::Settings::InterstitialInterval(), 30);
+}
+
+// The advert log category follows the toggle both ways.
+TEST_F(HiddenMenuAdsTest, DebugAdsTogglesTheAdvertLogWithIt) {
+    using Zell::Utility::ZellDebug;
+    using Zell::Utility::ZellDebugExtensions;
+    AdsManager::CreateManager();
+    auto window = Open();
+    ASSERT_TRUE(window->built);
+    auto toggle = Labelled<engine::ui::Toggle>("Debug Ads");
+    ASSERT_TRUE(toggle);
+    for (bool on : {true, false, true, false}) {
+        toggle->SetIsOn(on);
+        EXPECT_EQ(engine::ads::Preset::Current().debugMode, on);
+        EXPECT_EQ(ZellDebugExtensions::IsEnabled(ZellDebug::ADS), on) << on;
+    }
 }
 
 TEST_F(HiddenMenuAdsTest, RewardedVideoReportsItsRewardAndTheMenuComesBack) {

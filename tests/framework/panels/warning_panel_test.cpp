@@ -131,6 +131,22 @@ TEST_F(WarningPanelTest, ToggleStartsAtItsDefaultAndReportsOnlyLaterChanges) {
     EXPECT_FALSE(Active(panel.toggle.Get()));
 }
 
+// The picture fades to a quarter and back, one second each way.
+TEST_F(WarningPanelTest, NoConnectionPictureBlinksOneSecondEachWay) {
+    auto& panel = WarningPanel::ShowNoConnection(false);
+    ASSERT_TRUE(panel.image);
+    ASSERT_NEAR(panel.image->Color().a, 1.0f, 0.02f) << "at most its first step taken";
+    const struct {
+        float at, alpha;
+    } marks[] = {{0.5f, 0.625f}, {1.0f, 0.25f}, {1.5f, 0.625f}, {2.0f, 1.0f}};
+    float now = 0;
+    for (const auto& m : marks) {
+        RunFor(m.at - now);
+        now = m.at;
+        EXPECT_NEAR(panel.image->Color().a, m.alpha, 0.04f) << m.at << " s";
+    }
+}
+
 TEST_F(WarningPanelTest, NoConnectionPictureBlinksAndCountsAsAccept) {
     auto& panel = WarningPanel::ShowNoConnection(false);
     ASSERT_TRUE(panel.image);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,49 @@ TEST_F(TransitionTest, SecondRequestDuringTransitionChangesNothing) {
     StepFrames(60);
     EXPECT_EQ(Active(), "A");
     EXPECT_FALSE(SceneLoaderBase::IsLoadingLevel());
+}
+
+// Scenes "B" (a garbled file) and "C" (no file at all) cannot be read: the
+// game goes back where it came from, or to the map from the start-up scene.
+class BrokenSceneTest : public SceneLoaderTest {
+protected:
+    BrokenSceneTest() { buildList = {"Start", "A", "B", "C", "Map"}; }
+    void StartWithBrokenScenes() {
+        std::filesystem::create_directories(root / "scenes");
+        std::ofstream(root / "scenes" / "B.scene.json") << "{\"objects\": [{";
+        for (const char* name : {"Start", "A", "Map"}) engine::SceneRegistry::Register(name, [](engine::Scene&) {});
+        runtime().Start();
+    }
+};
+
+TEST_F(BrokenSceneTest, AFailedLoadIsLoggedWithItsFileAndGoesBack) {
+    StartWithBrokenScenes();
+    const struct {
+        const char* from;
+        const char* target;
+        const char* back;
+        std::string file;
+    } cases[] = {
+        {"Start", "B", "Map", "B.scene.json"},
+        {"A", "B", "A", "B.scene.json"},
+        {"A", "C", "A", "C.scene.json' cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.target);
+        if (Active() != c.from) {
+            SceneLoaderBase::SwitchToScene(c.from);
+            ASSERT_TRUE(SettleOn(c.from));
+        }
+        log().Clear();
+        SceneLoaderBase::SwitchToScene(c.target);
+        ASSERT_TRUE(SettleOn(c.back));
+        bool named = false;
+        for (const auto& line : Messages(LogType::Error))
+            named = named || (line.find(std::string("Scene '") + c.target + "' failed to load") == 0 &&
+                              line.find(c.file) != std::string::npos &&
+                              line.find(std::string("Going back to '") + c.back + "'") != std::string::npos);
+        EXPECT_TRUE(named);
+    }
 }
 
 TEST_F(TransitionTest, NoSceneIsRefused) {

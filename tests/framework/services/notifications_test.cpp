@@ -141,6 +141,16 @@ protected:
         obj->SetActive(true);
         return c;
     }
+    // A reminder built by itself once awake, its fields in place before Awake.
+    engine::Ref<engine::SceneObject> AwakeReminder() {
+        auto obj = engine::SceneObject::Create("Auto");
+        obj->SetActive(false);
+        auto c = obj->AddComponent<Zell::NotificationBuilder>();
+        c->info.targetTime = 60;
+        c->localizedText.push_back({engine::SystemLanguage::English, "t", "m"});
+        obj->SetActive(true);
+        return obj;
+    }
 };
 
 TEST_F(NotificationBuilderTest, RepeatingReminderIsScheduledOncePerInstallationAtTenTomorrow) {
@@ -184,16 +194,21 @@ TEST_F(NotificationBuilderTest, FailedSchedulingLeavesTheReminderForTheNextStart
 
 TEST_F(NotificationBuilderTest, AwakeBuildWaitsThreeSeconds) {
     RegisterPlugin();
-    auto obj = engine::SceneObject::Create("Auto");
-    obj->SetActive(false);
-    auto c = obj->AddComponent<Zell::NotificationBuilder>();
-    c->info.targetTime = 60;
-    c->localizedText.push_back({engine::SystemLanguage::English, "t", "m"});
-    obj->SetActive(true);
+    AwakeReminder();
     RunFor(2.9f);
     EXPECT_TRUE(ScheduledJson().empty());
     RunFor(0.2f);
     EXPECT_EQ(ScheduledJson().size(), 1u);
+}
+
+TEST_F(NotificationBuilderTest, AwakeBuildSurvivesItsSceneEndingMeanwhile) {
+    RegisterPlugin();
+    auto obj = AwakeReminder();
+    RunFor(1.0f);
+    engine::Destroy(*obj);  // the player leaves the scene
+    RunFor(2.1f);
+    ASSERT_EQ(ScheduledJson().size(), 1u);
+    EXPECT_NE(ScheduledJson()[0].find(R"("title":"t")"), std::string::npos);
 }
 
 class GermanNotificationTest : public NotificationBuilderTest {

@@ -104,6 +104,9 @@ TEST_F(DesktopPathsTest, DesktopPlayersHaveNoStorePage) {
     EXPECT_EQ(ConstSettings::GetMarketURL("com.a.b"), "");
     EXPECT_EQ(PathInfo::GetPlatformFolderName(), "StandaloneWindowsBundles");
     EXPECT_EQ(PathInfo::GetPlatformFolderName(engine::RuntimePlatform::MacDesktop), "StandaloneOSXBundles");
+    // The editors read the bundles their players do.
+    EXPECT_EQ(PathInfo::GetPlatformFolderName(engine::RuntimePlatform::WindowsEditor), "StandaloneWindowsBundles");
+    EXPECT_EQ(PathInfo::GetPlatformFolderName(engine::RuntimePlatform::MacEditor), "StandaloneOSXBundles");
 }
 
 }  // namespace

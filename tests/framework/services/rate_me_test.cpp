@@ -119,10 +119,16 @@ TEST_F(RateMeTest, LimitsAndIntervalKeepTheDialogueAway) {
     EXPECT_TRUE(RateMeModule::ShowDialogue(true, false, false));
     Close();
     EXPECT_EQ(RateMeModule::countOfCloseDialog(), 1);
+    closes.clear();
     EXPECT_FALSE(RateMeModule::ShowDialogue(true, false, false)) << "within 60 s of the last close";
-    EXPECT_EQ(closes.size(), 1u) << "a refusal by interval raises nothing";
+    EXPECT_EQ(closes, std::vector<bool>{false}) << "a caller waiting for the close goes on";
     engine::net::SetReachability(engine::net::NetworkReachability::None);
     EXPECT_FALSE(RateMeModule::CanShow(engine::Time::Elapsed() + 1000)) << "offline";
+    RunFor(61);
+    closes.clear();
+    EXPECT_FALSE(RateMeModule::ShowDialogue(true, false, false)) << "offline";
+    EXPECT_EQ(closes, std::vector<bool>{false});
+    EXPECT_FALSE(RateMeModule::IsVisible());
 }
 
 struct StoredCount {
@@ -138,6 +144,9 @@ TEST_P(StoredLimitsTest, StoredCountsDecideWhetherTheDialogueMayShow) {
     engine::Store().SetInt(GetParam().key, GetParam().value);
     EXPECT_EQ(RateMeModule::IsValidEvaluation(), GetParam().valid);
     EXPECT_EQ(RateMeModule::CanShow(engine::Time::Elapsed() + 1000), GetParam().valid);
+    if (GetParam().valid) return;
+    EXPECT_FALSE(RateMeModule::ShowDialogue(true, false, false));
+    EXPECT_EQ(closes, std::vector<bool>{false}) << "a refusal still closes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, StoredLimitsTest,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,56 @@ TEST_F(DataManagerTest, WholeFamilyGoesToBedAndWakes) {
 
     DataManager::ChangeStateAllCharacters(false);
     EXPECT_EQ(DataManager::GetCharacterState(Characters::Grandpa), CharacterMission::Default);
+}
+
+// Totals are children's savings: they stop at the int range's ends instead of
+// wrapping, and a negative total a save holds stays as it is.
+TEST_F(DataManagerTest, TotalsStopAtTheRangesEndsInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int stored, added, expected;
+    };
+    const Case cases[] = {
+        {kMax - 2, 50, kMax}, {kMax, 1, kMax},     {kMax, -1, kMax - 1},
+        {-5, 3, -2},          {kMin + 1, -5, kMin}, {-7, 0, -7},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " + " + std::to_string(c.added));
+        store->SetInt("Coins", c.stored);
+        store->SetInt("AttractionTickets", c.stored);
+        DataManager::LoadDataManager();
+        std::vector<std::pair<int, int>> events;
+        DataManager::OnCoinsValueChanged.Add([&](int before, int after) { events.emplace_back(before, after); });
+        DataManager::AddCoins(c.added);
+        DataManager::AddTickets(c.added);
+        DataManager::OnCoinsValueChanged.Clear();
+        EXPECT_EQ(DataManager::Coins(), c.expected);
+        EXPECT_EQ(store->Saved().at("Coins").i, c.expected);
+        EXPECT_EQ(DataManager::Tickets(), c.expected);
+        EXPECT_EQ(store->Saved().at("AttractionTickets").i, c.expected);
+        EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{c.stored, c.expected}}));
+    }
+}
+
+TEST_F(DataManagerTest, ASaveOnceScopeSavesItsWholeRewardOnceWhenItEnds) {
+    Start();
+    const int commits = store->Commits();
+    {
+        DataManager::SaveOnce outer;
+        DataManager::AddCoins(5);
+        {
+            DataManager::SaveOnce inner;
+            DataManager::AddTickets(2);
+        }
+        DataManager::UnlockSkin(Skins::Cup0);
+        EXPECT_EQ(store->Commits(), commits) << "nothing is saved while the scope is open";
+    }
+    store->Crash();
+    EXPECT_EQ(store->Commits(), commits + 1);
+    EXPECT_EQ(store->Saved().at("Coins").i, 5);
+    EXPECT_EQ(store->Saved().at("AttractionTickets").i, 2);
+    EXPECT_EQ(store->Saved().at("SkinLockStateCup0").i, 1);
 }
 
 }  // namespace

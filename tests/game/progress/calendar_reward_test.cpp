@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -145,5 +146,41 @@ TEST_F(CalendarTest, BeforeTibbyStarsQuestTheCalendarAndTheDailyGiftStayOutOfSig
     EXPECT_FALSE(engine::Store().HasKey("DailyRewardTutorial"));
     EXPECT_FALSE(engine::Store().HasKey("CalendarReward"));
 }
+
+// Save values edited by hand: a first claim in year 1 and an index at the
+// int's end. One claim pays at most the calendar's own length of days, and
+// nothing wraps.
+struct StoredExtreme {
+    const char* name;
+    DateTime firstClaim;
+    int index;
+    int coins;       // paid by one claim
+    int indexAfter;  // stored after it
+    int warnings;    // "is out of range"
+};
+
+class CalendarExtremesTest : public CalendarTest, public ::testing::WithParamInterface<StoredExtreme> {};
+
+TEST_P(CalendarExtremesTest, OneClaimPaysAtMostTheCalendarsLength) {
+    const StoredExtreme& c = GetParam();
+    DailyReward::WriteClaimTime("CalendarReward", c.firstClaim);
+    engine::Store().SetInt("RewardsIndex", c.index);
+    EnterMap();
+    const auto& buttons = Calendar().m_RewardedButtons;
+    for (size_t i = 1; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->Day(), buttons[i - 1]->Day() + 1) << i;
+    Calendar().GetDefaultReward();
+    EXPECT_EQ(DataManager::Coins(), c.coins);
+    EXPECT_EQ(engine::Store().GetInt("RewardsIndex"), c.indexAfter);
+    Calendar().OpenPanel();
+    RunFor(1.1f);
+    EXPECT_EQ(Lines("is out of range"), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, CalendarExtremesTest,
+                         ::testing::Values(StoredExtreme{"YearOne", DateTime(1, 1, 1, 0, 0, 0), 1, 10, 11, 0},
+                                           StoredExtreme{"IndexAtIntMax", DateTime(2026, 3, 6, 10, 0, 0),
+                                                         std::numeric_limits<int>::max(), 0,
+                                                         std::numeric_limits<int>::max(), 1}),
+                         [](const ::testing::TestParamInfo<StoredExtreme>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // pattern, the preview's skip window and the icon carousel.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,59 @@ TEST_F(DailyRewardTest, ThePanelKeepsItsPlaceWhenItsAnchorsChangeAndTheBoxJumpsO
     EXPECT_TRUE(box.GetBool("Jump"));
     EXPECT_EQ(panel.AnchoredPosition(), engine::Vector2(0, -167));
     EXPECT_EQ(panel.AnchorMin(), engine::Vector2(0.5f, 0));
+}
+
+// Save values edited by hand: a counter at the int's end and a stamp on the
+// calendar's last day. Neither may wrap, throw or leave the row half built.
+TEST_F(DailyRewardTest, ACounterAtTheIntsEndIsHeldAtTheLargestUsableDay) {
+    Claimed(std::numeric_limits<int>::max(), DateTime(2026, 3, 9, 10, 0, 0));
+    EnterMap();
+    EXPECT_EQ(Lines("DailyRewardLastClaimDayInt 2147483647 is out of range"), 1);
+    const std::vector<int> days = Days();
+    ASSERT_EQ(days.size(), 7u);
+    for (size_t i = 1; i < days.size(); ++i) EXPECT_EQ(days[i], days[i - 1] + 1) << i;
+    ASSERT_TRUE(Ready());
+    const int day = Ready()->Day();
+    EXPECT_EQ(day, Model().m_LastDay);
+    EXPECT_LT(days.back(), std::numeric_limits<int>::max());
+    OpenPanel();
+    Ready()->Button_OnClick();
+    EXPECT_EQ(engine::Store().GetInt("DailyRewardLastClaimDayInt"), day + 1);
+    EXPECT_EQ(Lines("is out of range"), 1);
+}
+
+TEST_F(DailyRewardTest, AStampWithoutARepresentableNextMorningIsClaimableNow) {
+    Claimed(3, DateTime(9999, 12, 31, 23, 0, 0));
+    EnterMap();
+    EXPECT_EQ(Lines("cannot be represented"), 1);
+    EXPECT_EQ(Days(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(Ready()->Day(), 3);
+    OpenPanel();
+    Ready()->Button_OnClick();
+    EXPECT_EQ(engine::Store().GetInt("DailyRewardLastClaimDayInt"), 4);
+    EXPECT_EQ(Model().m_ExpirationDateTime, DateTime(2026, 3, 11, 7, 0, 0)) << "counted from the new claim";
+}
+
+// A kill in the claim's frame keeps the whole gift or none of it.
+TEST_F(DailyRewardTest, AClaimAndAllItsRewardsReachTheDiskInOneSave) {
+    Claimed(7, DateTime(2026, 3, 9, 10, 0, 0));
+    EnterMap();
+    OpenPanel();
+    RewardButton* button = Ready();
+    ASSERT_TRUE(button);
+    DailyReward::Enums::Skins skin = DailyReward::Enums::Skins::None;
+    for (const auto& r : button->CurrentRewards)
+        if (r.RewardType == DailyReward::Enums::RewardType::Skin) skin = r.Skin;
+    ASSERT_NE(skin, DailyReward::Enums::Skins::None) << "day 7 offers a skin";
+    const int commits = store->Commits();
+    button->Button_OnClick();
+    store->Crash();
+    EXPECT_EQ(store->Commits(), commits + 1);
+    const auto& saved = store->Saved();
+    EXPECT_EQ(saved.at("SkinLockState" + engine::EnumInfo<DailyReward::Enums::Skins>::Name(skin)).i, 1);
+    EXPECT_EQ(saved.at("DailyRewardLastClaimDayInt").i, 8);
+    EXPECT_EQ(saved.at("Coins").i, DataManager::Coins());
 }
 
 }  // namespace
