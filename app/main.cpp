@@ -32,6 +32,8 @@
 #include "engine/scene/scene.h"
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
+#include "engine/formats/text.h"
+#include "engine/ui/click_log.h"
 
 namespace {
 
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     }
     // Headless, the screen is composed only when something reads it.
     if (!args.screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
+    if (args.logClicks) engine::ui::SetLogClicks(true);
     runtime.Start();
     std::string scene = engine::SceneManager::ActiveScene().Name();
     engine::Log::Info("tibbystar: running scene '" + scene + "'");
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
         runtime.Quit();
     };
     bool pauseDelivered = false;
+    std::string clickTargets;
     while (!runtime.HasQuit()) {
         if (args.seconds && since(Clock::now()) >= *args.seconds) break;
         if (g_Interrupted) askQuit();
@@ -169,6 +173,11 @@ int main(int argc, char** argv) {
         pauseDelivered = appEvents.Paused();
         const std::string before = engine::SceneManager::ActiveScene().Name();
         runtime.Step(static_cast<float>(elapsed));
+        if (args.logClicks && !runtime.HasQuit())
+            if (std::string targets = ClickTargets(); targets != clickTargets) {
+                clickTargets = std::move(targets);
+                engine::Log::Info("Clickable: " + clickTargets);
+            }
         // The quit frame unloads every scene; the run ended in the one before it.
         scene = runtime.HasQuit() ? before : engine::SceneManager::ActiveScene().Name();
         const bool presented = window && window->Present();
@@ -180,7 +189,7 @@ int main(int argc, char** argv) {
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
-                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
+                      engine::text::ToString(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
                       "'");
     int status = 0;
     if (!args.screenshot.empty() && !WriteScreenshot(args.screenshot)) status = 1;
