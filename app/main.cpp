@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         runtime.Quit();
     };
     bool pauseDelivered = false;
-    std::string clickTargets;
+    std::vector<ClickTarget> clickTargets;
     while (!runtime.HasQuit()) {
         if (args.seconds && since(Clock::now()) >= *args.seconds) break;
         if (g_Interrupted) askQuit();
@@ -173,10 +173,11 @@ int main(int argc, char** argv) {
         pauseDelivered = appEvents.Paused();
         const std::string before = engine::SceneManager::ActiveScene().Name();
         runtime.Step(static_cast<float>(elapsed));
+        // Elements that bob a little as they animate are not logged again for it.
         if (args.logClicks && !runtime.HasQuit())
-            if (std::string targets = ClickTargets(); targets != clickTargets) {
+            if (auto targets = ClickTargets(); ClickTargetsDiffer(targets, clickTargets, 12)) {
                 clickTargets = std::move(targets);
-                engine::Log::Info("Clickable: " + clickTargets);
+                engine::Log::Info("Clickable: " + ClickTargetsText(clickTargets));
             }
         // The quit frame unloads every scene; the run ended in the one before it.
         scene = runtime.HasQuit() ? before : engine::SceneManager::ActiveScene().Name();

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
@@ -196,8 +197,8 @@ void InputEvents::EndPump() {
     engine::PlatformInput::EndFrame();
 }
 
-std::string ClickTargets() {
-    std::string out;
+std::vector<ClickTarget> ClickTargets() {
+    std::vector<ClickTarget> out;
     for (const auto& c : engine::FindObjectsOfType<engine::Component>()) {
         if (!c || !c->IsHookEnabled() || !dynamic_cast<engine::ui::IPointerClick*>(c.Get())) continue;
         if (auto* s = dynamic_cast<engine::ui::Selectable*>(c.Get()); s && !s->IsInteractable()) continue;
@@ -212,9 +213,31 @@ std::string ClickTargets() {
         if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
             if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
                 screen = engine::Vector2(camera->WorldToScreenPoint(centre));
-        if (!out.empty()) out += " | ";
-        out += o.Path() + "@" + std::to_string(static_cast<int>(screen.x)) + "," +
-               std::to_string(static_cast<int>(screen.y));
+        // Only what a press at its centre reaches: not under a cover, not scaled away.
+        const auto hits = engine::ui::EventSystem::RaycastGraphics(screen);
+        bool reached = false;
+        if (!hits.empty())
+            for (const engine::SceneObject* h = hits.front().object.Get(); h && !reached; h = h->Parent())
+                reached = h == &o;
+        if (!reached) continue;
+        out.push_back({o.Path(), static_cast<int>(screen.x), static_cast<int>(screen.y)});
     }
     return out;
+}
+
+std::string ClickTargetsText(const std::vector<ClickTarget>& targets) {
+    std::string out;
+    for (const auto& t : targets) {
+        if (!out.empty()) out += " | ";
+        out += t.path + "@" + std::to_string(t.x) + "," + std::to_string(t.y);
+    }
+    return out;
+}
+
+bool ClickTargetsDiffer(const std::vector<ClickTarget>& a, const std::vector<ClickTarget>& b, int pixels) {
+    if (a.size() != b.size()) return true;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].path != b[i].path || std::abs(a[i].x - b[i].x) > pixels || std::abs(a[i].y - b[i].y) > pixels)
+            return true;
+    return false;
 }

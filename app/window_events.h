@@ -56,6 +56,14 @@ private:
 };
 
 // What a click can reach on the screen now: every enabled, interactable UI
-// element with a click handler, as "path@x,y" (its centre in screen pixels,
-// y from the bottom) joined by " | ", in scene order. For --log-clicks.
-std::string ClickTargets();
+// element with a click handler that a press at its centre reaches, with that
+// centre in screen pixels (y from the bottom), in scene order. For --log-clicks.
+struct ClickTarget {
+    std::string path;
+    int x = 0, y = 0;
+};
+std::vector<ClickTarget> ClickTargets();
+// "path@x,y" joined by " | ".
+std::string ClickTargetsText(const std::vector<ClickTarget>& targets);
+// Other elements, or one moved by more than `pixels` on an axis.
+bool ClickTargetsDiffer(const std::vector<ClickTarget>& a, const std::vector<ClickTarget>& b, int pixels);

@@ -185,14 +185,16 @@ TEST_F(ParkTest, TheSwingPumpsItselfAndItsRiderLeansAgainstIt) {
     auto& seat = swing.m_rigidbody2D->GetTransform();
     const engine::Vector3 pivot = Find("/Rides/Swing/Pivot").GetTransform().Position();
     const float rope = engine::Vector3::Distance(seat.Position(), pivot);
+    // The seat's angle in (-180, 180]: a tilt of -15 degrees is a seat angle of 26.
+    auto seatAngle = [&] { return -SwingController::RiderTilt(seat.EulerAngles().z) * 26 / 15; };
     float widest = 0;
     ASSERT_TRUE(RunUntil(
         [&] {
-            widest = std::max(widest, std::fabs(SwingController::RiderTilt(seat.EulerAngles().z)));
+            widest = std::max(widest, std::fabs(seatAngle()));
             return widest > 15;
         },
         3))
-        << "the rider leaned at most " << widest << " degrees";
+        << "the swing reached at most " << widest << " degrees";
     EXPECT_NEAR(engine::Vector3::Distance(seat.Position(), pivot), rope, 0.05f) << "the seat swings on its hinge";
     const float tilt = Visitor().GetTransform().LocalEulerAngles().z;
     const float lean = SwingController::RiderTilt(seat.EulerAngles().z);
