@@ -67,6 +67,7 @@ std::string UsageText() {
            "                     (default: $XDG_CACHE_HOME/com.tibbystar.game, else "
            "~/.cache/com.tibbystar.game)\n"
            "  --open-urls        hand addresses the game opens to xdg-open (default: only logged)\n"
+           "  --log-clicks       log every press and click with its point and what it reached\n"
            "  --help, -h         print this text\n"
            "The log goes to stderr.\n";
 }
@@ -106,6 +107,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     };
     const std::pair<const char*, bool*> flags[] = {
         {"--headless", &o.headless}, {"--window", &o.window}, {"--open-urls", &o.openUrls},
+        {"--log-clicks", &o.logClicks},
         {"--help", &o.help},         {"-h", &o.help},
     };
 

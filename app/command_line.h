@@ -16,6 +16,7 @@ struct ProgramOptions {
     std::optional<std::uint32_t> seed;  // unset: from the clock
     std::string saveDir, cacheDir;      // empty: the XDG folders
     bool openUrls = false;
+    bool logClicks = false;  // log every press and click with what it reached
     bool help = false;
 };
 

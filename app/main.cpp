@@ -33,6 +33,8 @@
 #include "engine/scene/scene.h"
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
+#include "engine/formats/text.h"
+#include "engine/ui/click_log.h"
 
 namespace {
 
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
     }
     // Headless, the screen is composed only when something reads it.
     if (!args.screenshot.empty()) engine::SoftwareRenderer::SetScreenWanted(true);
+    if (args.logClicks) engine::ui::SetLogClicks(true);
     runtime.Start();
     // An empty first scene would run for ever with nothing on screen.
     if (const std::string& error = engine::SceneLoadError(engine::SceneManager::ActiveScene()); !error.empty())
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
         runtime.Quit();
     };
     bool pauseDelivered = false;
+    std::vector<ClickTarget> clickTargets;
     while (!runtime.HasQuit()) {
         if (args.seconds && since(Clock::now()) >= *args.seconds) break;
         if (g_Interrupted) askQuit();
@@ -174,6 +178,12 @@ int main(int argc, char** argv) {
         pauseDelivered = appEvents.Paused();
         const std::string before = engine::SceneManager::ActiveScene().Name();
         runtime.Step(static_cast<float>(elapsed));
+        // Elements that bob a little as they animate are not logged again for it.
+        if (args.logClicks && !runtime.HasQuit())
+            if (auto targets = ClickTargets(); ClickTargetsDiffer(targets, clickTargets, 12)) {
+                clickTargets = std::move(targets);
+                engine::Log::Info("Clickable: " + ClickTargetsText(clickTargets));
+            }
         // The quit frame unloads every scene; the run ended in the one before it.
         scene = runtime.HasQuit() ? before : engine::SceneManager::ActiveScene().Name();
         const bool presented = window && window->Present();
@@ -185,7 +195,7 @@ int main(int argc, char** argv) {
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     engine::Log::Info("tibbystar: " + std::to_string(engine::Time::FrameCount()) + " frames, " +
-                      std::to_string(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
+                      engine::text::ToString(engine::Time::RealSinceStartup()) + " s, ending in scene '" + scene +
                       "'");
     int status = 0;
     if (!args.screenshot.empty() && !WriteScreenshot(args.screenshot)) status = 1;

@@ -28,67 +28,8 @@ struct GameWindow::Impl {
     // What the window shows now, engine rows; a present with the same pixels is skipped.
     std::vector<engine::Color32> shown;
     bool exposed = true;  // the window needs its pixels again
-    // SDL finger ids -> touch ids: each new finger takes the lowest free id, so
-    // the first finger down is touch 0 (the one the mouse stands for).
-    std::vector<std::pair<SDL_FingerID, int>> fingers;
-
-    int FingerDown(SDL_FingerID finger) {
-        for (auto& [f, id] : fingers)
-            if (f == finger) return id;
-        int id = 0;
-        while (std::any_of(fingers.begin(), fingers.end(), [id](const auto& p) { return p.second == id; }))
-            ++id;
-        fingers.emplace_back(finger, id);
-        return id;
-    }
-    // -1 for a finger that never came down.
-    int FingerId(SDL_FingerID finger) const {
-        for (auto& [f, id] : fingers)
-            if (f == finger) return id;
-        return -1;
-    }
-    void FingerUp(SDL_FingerID finger) {
-        fingers.erase(std::remove_if(fingers.begin(), fingers.end(),
-                                     [finger](const auto& p) { return p.first == finger; }),
-                      fingers.end());
-    }
+    std::unique_ptr<InputEvents> input;
 };
-
-namespace {
-
-// SDL2 keeps ASCII key codes; the others map onto the engine's numbering.
-bool MapKey(SDL_Keycode key, engine::KeyCode& out) {
-    if (key >= 0 && key < 128) {
-        out = static_cast<engine::KeyCode>(key);
-        return true;
-    }
-    switch (key) {
-        case SDLK_UP:
-            out = engine::KeyCode::UpArrow;
-            return true;
-        case SDLK_DOWN:
-            out = static_cast<engine::KeyCode>(274);
-            return true;
-        case SDLK_RIGHT:
-            out = static_cast<engine::KeyCode>(275);
-            return true;
-        case SDLK_LEFT:
-            out = static_cast<engine::KeyCode>(276);
-            return true;
-        case SDLK_AC_BACK:
-            out = engine::KeyCode::Escape;
-            return true;
-        default:
-            break;
-    }
-    if (key >= SDLK_F1 && key <= SDLK_F12) {
-        out = static_cast<engine::KeyCode>(282 + (key - SDLK_F1));
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(int width, int height) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -100,6 +41,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height) {
     auto& m = *w->m_Impl;
     m.width = width;
     m.height = height;
+    m.input = std::make_unique<InputEvents>(width, height);
     m.window =
         SDL_CreateWindow("Tibby Star", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (m.window) {
@@ -136,7 +78,6 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::PumpEvents(const std::function<void(WindowSignal)>& onSignal) {
-    const float h = static_cast<float>(m_Impl->height);
     // An advert on the screen takes the pointer: presses and moves are held back, releases
     // still end what began before it.
     const bool advert = engine::ads::TestScreen::IsVisible();
@@ -150,59 +91,9 @@ void GameWindow::PumpEvents(const std::function<void(WindowSignal)>& onSignal) {
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
             m_Impl->exposed = true;
-        switch (e.type) {
-            case SDL_MOUSEMOTION:
-                // Touch screens also send mouse events made from the touches; the touches count.
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                // Screen coordinates run from the bottom-left, y up.
-                engine::PlatformInput::MouseMove({static_cast<float>(e.motion.x), h - e.motion.y});
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // Finger positions are 0..1 across the window, y down.
-                const engine::Vector2 at{e.tfinger.x * static_cast<float>(m_Impl->width),
-                                         h - e.tfinger.y * h};
-                if (e.type == SDL_FINGERDOWN) {
-                    engine::PlatformInput::TouchEvent(m_Impl->FingerDown(e.tfinger.fingerId),
-                                                      engine::TouchPhase::Began, at);
-                    break;
-                }
-                const int id = m_Impl->FingerId(e.tfinger.fingerId);
-                if (id < 0) break;
-                if (e.type == SDL_FINGERMOTION) {
-                    engine::PlatformInput::TouchEvent(id, engine::TouchPhase::Moved, at);
-                } else {
-                    engine::PlatformInput::TouchEvent(id, engine::TouchPhase::Ended, at);
-                    m_Impl->FingerUp(e.tfinger.fingerId);
-                }
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                             : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                   : 2;
-                engine::PlatformInput::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                                                   {static_cast<float>(e.button.x), h - e.button.y});
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                engine::KeyCode key;
-                if (!e.key.repeat && MapKey(e.key.keysym.sym, key))
-                    engine::PlatformInput::Key(key, e.type == SDL_KEYDOWN);
-                break;
-            }
-            case SDL_TEXTINPUT:
-                engine::PlatformInput::Text(e.text.text);
-                break;
-            default:
-                break;
-        }
+        m_Impl->input->Forward(e);
     }
-    engine::PlatformInput::EndFrame();
+    m_Impl->input->EndPump();
 }
 
 void GameWindow::WaitForEvent(int ms) {

@@ -14,6 +14,7 @@
 #include "engine/bundles/asset_loader.h"
 #include "engine/formats/json_record.h"
 #include "engine/resources/resources.h"
+#include "engine/formats/text.h"
 
 namespace engine::audio {
 namespace {
@@ -33,7 +34,7 @@ std::shared_ptr<Clip> Clip::Silent(std::string name, float length, int channels,
     // The sample count is an int: a length that does not fit is refused rather than wrapped.
     const double samples = length > 0 ? std::floor(double(length) * c->m_Frequency + 0.5) : 0.0;
     if (!(samples <= static_cast<double>(kMaxSilentSamples)))
-        throw ArgumentOutOfRangeException("a silent clip of " + std::to_string(length) + " s at " +
+        throw ArgumentOutOfRangeException("a silent clip of " + text::ToString(length) + " s at " +
                                           std::to_string(c->m_Frequency) + " Hz is longer than " +
                                           std::to_string(kMaxSilentSamples) + " samples");
     c->m_Samples = static_cast<int>(samples);

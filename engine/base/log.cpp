@@ -1,8 +1,10 @@
 #include "engine/base/log.h"
+#include "engine/base/log_console.h"
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,36 @@ const char* Prefix(LogType type) {
     return "[?] ";
 }
 
+bool IsRichTextTag(std::string_view name) {
+    for (std::string_view tag : {"b", "i", "u", "s", "color", "size", "material", "quad"})
+        if (name == tag) return true;
+    return false;
+}
+
+// Drops the markup the interface's texts understand; any other '<' stays.
+std::string StripRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            size_t j = i + 1;
+            if (j < text.size() && text[j] == '/') ++j;
+            const size_t nameStart = j;
+            while (j < text.size() && text[j] >= 'a' && text[j] <= 'z') ++j;
+            const std::string_view name = text.substr(nameStart, j - nameStart);
+            const bool closing = nameStart > i + 1;
+            if (j < text.size() && text[j] == '=' && !closing)
+                while (j < text.size() && text[j] != '>' && text[j] != '<' && text[j] != '\n') ++j;
+            if (j < text.size() && text[j] == '>' && IsRichTextTag(name)) {
+                i = j + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 void RunHandlers(const LogEntry& entry) {
     auto& s = State();
     std::vector<Registered> snapshot;
@@ -74,8 +106,7 @@ void Log::Write(LogType type, const std::string& text, const std::string& stackT
         else if (s.frame)
             s.mainFrame.store(entry.frame = s.frame());
         if (s.defaultSink.load()) {
-            std::string line = Prefix(type) + text + "\n";
-            if (!stackTrace.empty()) line += stackTrace;
+            const std::string line = ConsoleText(type, text, stackTrace);
             std::fwrite(line.data(), 1, line.size(), stderr);
         }
         for (auto& sink : s.sinks) sink.fn(entry);
@@ -139,6 +170,35 @@ void Log::DeliverPending() {
         lines.swap(s.pending);
     }
     for (auto& entry : lines) RunHandlers(entry);
+}
+
+std::string ConsoleText(LogType type, const std::string& text, const std::string& stackTrace) {
+    std::string body = StripRichText(text);
+    if (!stackTrace.empty()) body += "\n" + stackTrace;
+    const std::string prefix = Prefix(type);
+    const std::string indent(prefix.size(), ' ');
+    std::vector<std::string_view> lines;
+    std::string_view rest = body;
+    while (true) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    std::string out = prefix;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            if (lines[i].empty()) continue;
+            out += indent;
+        }
+        out += lines[i];
+        out += '\n';
+    }
+    return out;
 }
 
 void Log::SetDefaultSinkEnabled(bool enabled) { State().defaultSink.store(enabled); }

@@ -213,25 +213,42 @@ void Input::ApplyFrame() {
     {
         std::lock_guard<std::mutex> lock(QueueMutex());
         auto& q = Queue();
-        // A quick click or tap can press and release between two frames: the release then
-        // waits for the next frame, so every press is seen held for a frame.
-        bool pressedMouse[3] = {};
-        static std::vector<int> beganFingers;
-        beganFingers.clear();
+        // Each press and release is seen where it happened: once the batch holds one, the
+        // pointer's later events (a quick click's release, a move after the press) wait for
+        // the next frame. Their frame's end mark is dropped, so they join the next frame's
+        // events instead of holding every later frame back by one.
+        bool mouseChanged = false;
+        static std::vector<int> changedFingers;
+        changedFingers.clear();
+        auto waits = [&](const RawEvent& f) {
+            switch (f.kind) {
+                case RawEvent::Kind::MouseMove:
+                case RawEvent::Kind::MouseButton:
+                    return mouseChanged;
+                case RawEvent::Kind::Touch:
+                    return std::find(changedFingers.begin(), changedFingers.end(), f.code) != changedFingers.end();
+                default:
+                    return false;
+            }
+        };
+        bool deferred = false;
         while (!q.empty()) {
             const RawEvent& f = q.front();
-            if (f.kind == RawEvent::Kind::MouseButton && f.code >= 0 && f.code <= 2) {
-                if (!f.down && pressedMouse[f.code]) break;
-                if (f.down) pressedMouse[f.code] = true;
-            } else if (f.kind == RawEvent::Kind::Touch) {
-                const bool began = std::find(beganFingers.begin(), beganFingers.end(), f.code) != beganFingers.end();
-                if (Finished(f.phase) && began) break;
-                if (f.phase == TouchPhase::Began) beganFingers.push_back(f.code);
+            if (waits(f)) {
+                deferred = true;
+                break;
             }
+            if (f.kind == RawEvent::Kind::MouseButton && f.code >= 0 && f.code <= 2) mouseChanged = true;
+            if (f.kind == RawEvent::Kind::Touch && f.phase != TouchPhase::Moved && f.phase != TouchPhase::Stationary)
+                changedFingers.push_back(f.code);
             RawEvent e = std::move(q.front());
             q.pop_front();
             if (e.kind == RawEvent::Kind::EndFrame) break;
             batch.push_back(std::move(e));
+        }
+        if (deferred) {
+            auto mark = std::find_if(q.begin(), q.end(), [](const RawEvent& e) { return e.kind == RawEvent::Kind::EndFrame; });
+            if (mark != q.end()) q.erase(mark);
         }
     }
     for (auto& e : batch) ApplyEvent(e);

@@ -21,6 +21,9 @@ namespace engine::physics2d {
 using namespace internal;
 namespace {
 
+// Rotational inertia per unit of mass of a body without colliders: a disc of radius 1.
+constexpr float kShapelessInertia = 0.5f;
+
 // The affine seen from a body frame.
 Affine Relative(const Pose& f, const Affine& A) {
     float c = std::cos(f.angle), s = std::sin(f.angle);
@@ -265,6 +268,11 @@ void World::ApplyMass(Body& b) {
     if (md.mass > 0) {
         float centred = md.I - md.mass * cc;
         md.I = centred * (b.m_Mass / md.mass) + b.m_Mass * cc;
+    } else {
+        // Without colliders the mass sits at the body's origin and turns like a
+        // disc of radius 1, so a hinge can still swing the body.
+        md.center = b2Vec2_zero;
+        md.I = kShapelessInertia * b.m_Mass;
     }
     md.mass = b.m_Mass;
     b.m_Body->SetMassData(&md);

@@ -22,6 +22,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/time/clock.h"
 #include "engine/tween/tween_loop.h"
+#include "engine/formats/text.h"
 
 namespace engine {
 namespace {
@@ -163,9 +164,9 @@ Runtime::Runtime(RuntimeOptions options) : m_Options(std::move(options)) {
     if (!(m_Options.fixedDelta > 0))
         throw ArgumentOutOfRangeException("RuntimeOptions.fixedDelta must be positive");
     if (!Time::AcceptableFixedDelta(m_Options.fixedDelta)) {
-        Log::Error("RuntimeOptions.fixedDelta " + std::to_string(m_Options.fixedDelta) +
-                   " refused: it must be finite and at least " + std::to_string(Time::kMinFixedDelta) +
-                   "; using " + std::to_string(RuntimeOptions{}.fixedDelta));
+        Log::Error("RuntimeOptions.fixedDelta " + text::ToString(m_Options.fixedDelta) +
+                   " refused: it must be finite and at least " + text::ToString(Time::kMinFixedDelta) +
+                   "; using " + text::ToString(RuntimeOptions{}.fixedDelta));
         m_Options.fixedDelta = RuntimeOptions{}.fixedDelta;
     }
     g_Current = this;

@@ -29,7 +29,8 @@ struct Data {
     std::vector<float> intervals;
     std::vector<std::string> calls;
     int restarts = 0;
-    float interval = 0;
+    std::optional<float> interval;  // unset: the preset's
+    float interstitialWaitFrom = -1;  // unscaled time of the last close or restart; -1: none yet
     bool muted = false;
     Delivery delivery = Delivery::Main;
     int screenWidth = 1280, screenHeight = 720;
@@ -84,11 +85,26 @@ int FormatFlag(AdType type) {
     return None;
 }
 
+float EffectiveInterval() {
+    std::lock_guard guard(S().lock);
+    return S().interval ? *S().interval : Preset::Current().interstitialInterval;
+}
+
+// As a mediation service, no interstitial is offered until the interval has
+// passed since the last one closed (or the interval was restarted).
+bool InterstitialWaiting() {
+    const float interval = EffectiveInterval();
+    std::lock_guard guard(S().lock);
+    const float from = S().interstitialWaitFrom;
+    return interval > 0 && from >= 0 && Time::UnscaledElapsed() - from < interval;
+}
+
 // Test screen mode: the SDK "fills" every full-screen format it was built with.
 void LoadTestAdverts(const std::shared_ptr<Manager>& manager) {
     if (!manager) return;
     for (AdType type : kFullScreen) {
         if (!(manager->Formats() & FormatFlag(type)) || manager->IsReady(type)) continue;
+        if (type == AdType::Interstitial && InterstitialWaiting()) continue;
         manager->SetReadyState(type, true);
         Record::Deliver([manager, type] { manager->Events(type).Loaded.Invoke(); });
     }
@@ -96,6 +112,14 @@ void LoadTestAdverts(const std::shared_ptr<Manager>& manager) {
 
 void CountDownTestScreen() {
     AdType type;
+    std::shared_ptr<Manager> refill;
+    {
+        auto& s = S();
+        std::lock_guard guard(s.lock);
+        if (!s.screenUp && s.screenSeconds > 0) refill = s.manager;
+    }
+    // An interstitial whose interval has run out is filled again.
+    if (refill) LoadTestAdverts(refill);
     {
         auto& s = S();
         std::lock_guard guard(s.lock);
@@ -105,6 +129,7 @@ void CountDownTestScreen() {
         s.screenUp = false;
         s.screenRemaining = 0;
         type = s.screenType;
+        if (type == AdType::Interstitial) s.interstitialWaitFrom = Time::UnscaledElapsed();
     }
     auto manager = Record::CurrentManager();
     if (!manager) return;
@@ -216,17 +241,24 @@ void BannerView::SetActive(bool active) {
     m_Active = active;
 }
 
+// The test screen's interstitial waits out its interval even once loaded.
+static bool HeldByInterval(AdType type) {
+    return type == AdType::Interstitial && TestScreen::Seconds() > 0 && InterstitialWaiting();
+}
+
 bool Manager::IsReady(AdType type) const {
+    if (HeldByInterval(type)) return false;
     std::lock_guard guard(S().lock);
     return m_Ready[Index(type)];
 }
 
 void Manager::Show(AdType type) {
     bool ready;
+    const bool held = HeldByInterval(type);
     {
         std::lock_guard guard(S().lock);
         S().shows.push_back(type);
-        ready = m_Ready[Index(type)];
+        ready = m_Ready[Index(type)] && !held;
         // A full-screen advert is used up by showing it; the fake loads the next.
         if (ready && type != AdType::Banner) {
             m_Ready[Index(type)] = false;
@@ -332,8 +364,7 @@ bool Settings::MutedAdSounds() {
     return S().muted;
 }
 float Settings::InterstitialInterval() {
-    std::lock_guard guard(S().lock);
-    return S().interval;
+    return EffectiveInterval();
 }
 void Settings::SetInterstitialInterval(float seconds) {
     Called("SetInterstitialInterval");
@@ -345,6 +376,7 @@ void Settings::RestartInterstitialInterval() {
     Called("RestartInterstitialInterval");
     std::lock_guard guard(S().lock);
     ++S().restarts;
+    S().interstitialWaitFrom = Time::UnscaledElapsed();
 }
 void Settings::EnableAppReturnAds() {
     Called("EnableAppReturnAds");

@@ -6,6 +6,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/base/log.h"
+#include "engine/formats/text.h"
 
 namespace engine {
 namespace {
@@ -61,7 +62,7 @@ int Time::FrameCount() {
 void Time::SetTimeScale(float scale) {
     if (scale < 0) throw ArgumentOutOfRangeException("Time scale must be zero or positive");
     if (!std::isfinite(scale)) {
-        Log::Error("Time scale " + std::to_string(scale) + " refused: it must be finite");
+        Log::Error("Time scale " + text::ToString(scale) + " refused: it must be finite");
         return;
     }
     g.timeScale = scale;
@@ -70,8 +71,8 @@ void Time::SetTimeScale(float scale) {
 void Time::SetFixedDelta(float delta) {
     if (!(delta > 0)) throw ArgumentOutOfRangeException("Fixed delta must be positive");
     if (!AcceptableFixedDelta(delta)) {
-        Log::Error("Fixed delta " + std::to_string(delta) + " refused: it must be finite and at least " +
-                   std::to_string(kMinFixedDelta));
+        Log::Error("Fixed delta " + text::ToString(delta) + " refused: it must be finite and at least " +
+                   text::ToString(kMinFixedDelta));
         return;
     }
     g.fixedDelta = delta;

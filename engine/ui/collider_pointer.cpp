@@ -1,8 +1,10 @@
 #include "engine/ui/collider_pointer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/base/static_reset.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
@@ -10,6 +12,7 @@
 #include "engine/physics2d/collider.h"
 #include "engine/physics2d/physics.h"
 #include "engine/render/camera.h"
+#include "engine/ui/click_log.h"
 
 namespace engine::ui {
 namespace {
@@ -66,7 +69,13 @@ void ColliderPointer::Process(bool uiHit) {
     }
     if (over) Send(over, &Component::OnColliderPointerOver);
 
+    auto logged = [&p](const char* what, const Ref<SceneObject>& o) {
+        if (!LogClicks()) return;
+        Log::Info(std::string(what) + " at (" + std::to_string(static_cast<int>(p.position.x)) + ", " +
+                  std::to_string(static_cast<int>(p.position.y)) + ") on collider '" + o->Path() + "'");
+    };
     if (p.down && over) {
+        logged("Press", over);
         s.down = over;
         Send(over, &Component::OnColliderPointerDown);
     } else if (s.down && p.held && !p.up) {
@@ -76,7 +85,10 @@ void ColliderPointer::Process(bool uiHit) {
         Ref<SceneObject> pressed = s.down;
         s.down.Reset();
         Send(pressed, &Component::OnColliderPointerUp);
-        if (over == pressed) Send(pressed, &Component::OnColliderPointerUpAsButton);
+        if (over == pressed) {
+            logged("Click", pressed);
+            Send(pressed, &Component::OnColliderPointerUpAsButton);
+        }
     }
 }
 

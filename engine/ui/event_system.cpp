@@ -1,7 +1,10 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+
+#include "engine/base/log.h"
 
 #include "engine/base/static_reset.h"
 #include "engine/ui/canvas.h"
@@ -16,6 +19,7 @@
 #include "engine/runtime/frame_order.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/click_log.h"
 #include "engine/ui/collider_pointer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/mask.h"
@@ -367,6 +371,22 @@ void EventSystem::UpdateHover(SceneObject* top, PointerEvent& e) {
         if (!contains(previous, o)) Execute<IPointerEnter>(o, [&](IPointerEnter& h) { h.OnPointerEnter(e); });
 }
 
+namespace {
+bool g_LogClicks = false;
+
+std::string Where(Vector2 p) {
+    return "(" + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) + ")";
+}
+}  // namespace
+
+void SetLogClicks(bool enabled) {
+    g_LogClicks = enabled;
+}
+
+bool LogClicks() {
+    return g_LogClicks;
+}
+
 void EventSystem::Process() {
     const Input::Pointer& p = Input::PrimaryPointer();
     m_HitUI = false;
@@ -397,6 +417,7 @@ void EventSystem::Process() {
         m_ClickCarrier = RefOf(FindCarrier<IPointerClick>(top));
         m_DragCarrier = RefOf(FindCarrier<IDrag>(top));
         e.SetPressTarget(m_ClickCarrier);
+        if (g_LogClicks) Log::Info("Press at " + Where(p.position) + (top ? " on '" + top->Path() + "'" : ""));
         SetSelected(FindCarrier<ISelect>(top));
         Execute<IPointerDown>(m_DownCarrier, [&](IPointerDown& h) { h.OnPointerDown(e); });
     }
@@ -419,6 +440,8 @@ void EventSystem::Process() {
         SceneObject* releaseCarrier = FindCarrier<IPointerClick>(top);
         if (m_ClickCarrier && !m_Dragging && releaseCarrier == m_ClickCarrier.Get()) {
             e.SetClickCount(1);
+            if (g_LogClicks)
+                Log::Info("Click at " + Where(p.position) + " on '" + m_ClickCarrier->Path() + "'");
             Execute<IPointerClick>(m_ClickCarrier, [&](IPointerClick& h) { h.OnPointerClick(e); });
         }
         if (m_Dragging)

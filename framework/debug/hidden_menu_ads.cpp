@@ -10,6 +10,7 @@
 #include "framework/core/zell_debug.h"
 #include "framework/debug/hidden_menu_extension.h"
 #include "framework/debug/hidden_window.h"
+#include "engine/formats/text.h"
 
 namespace Zell::ADS {
 
@@ -28,9 +29,7 @@ constexpr float kRow = 75;
 constexpr float kLine = 32;
 
 std::string Number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return engine::text::ToString(value);
 }
 
 std::string ConsentName(engine::ads::ConsentStatus status) {

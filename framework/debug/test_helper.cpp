@@ -11,6 +11,7 @@
 #include "engine/scene/scene.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/audio/audio_controller_base.h"
+#include "engine/formats/text.h"
 
 namespace Zell {
 namespace {
@@ -166,8 +167,7 @@ void TestHelper::OnOverlayGUI() {
         const float value =
             ov::HorizontalSlider(engine::Rect(b.x + 1.1f * b.width, b.y, 3 * b.width, b.height), shown, 0, 6);
         if (value != shown) OnSliderMoved(value);
-        char scale[32];
-        std::snprintf(scale, sizeof scale, "%g", engine::Time::TimeScale());
+        const std::string scale = engine::text::ToString(engine::Time::TimeScale());
         ov::Label(engine::Rect(b.x + 1.1f * b.width, b.y - b.height, 3 * b.width, b.height),
                   std::string("<b>Scale x") + scale + "</b>", &labelStyle);
     }

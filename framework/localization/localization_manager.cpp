@@ -1,5 +1,8 @@
 #include "framework/localization/localization_manager.h"
 
+#include <set>
+#include <string>
+
 #include "engine/base/static_reset.h"
 #include "engine/runtime/runtime.h"
 #include "framework/core/awake_static.h"
@@ -22,6 +25,8 @@ struct State {
     std::shared_ptr<Localization::LocalizationText> text;
     // The table the manager waits for: answers for other languages came too late.
     Language requestedTextLang = Language::None;
+    // Names already reported missing: music asks for its clips again every frame.
+    std::set<std::string> missingSounds;
 };
 
 State& S() {
@@ -91,7 +96,8 @@ engine::Ref<engine::audio::Clip> LocalizationManager::GetSound(const std::string
     engine::Ref<engine::audio::Clip> clip;
     if (storage->TryGetSoundLang(name, clip)) return clip;
     if (storage->TryGetSoundNonLang(name, clip)) return clip;
-    ZellDebugExtensions::Error(ZellDebug::Localization, "Sound [" + name + "] not found!");
+    if (S().missingSounds.insert(name).second)
+        ZellDebugExtensions::Error(ZellDebug::Localization, "Sound [" + name + "] not found!");
     return {};
 }
 

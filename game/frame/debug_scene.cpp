@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/frame/extensions.h"
+#include "engine/formats/text.h"
 
 ENGINE_COMPONENT(DebugScene::SceneButton, "DebugScene::SceneButton");
 ENGINE_COMPONENT(DebugScene::SceneController, "DebugScene::SceneController");
@@ -31,9 +32,7 @@ void SceneButton::Start() {
     m_Image = o.GetComponent<engine::ui::Image>();
     m_Text = o.GetComponentInChildren<engine::ui::Text>();
     if (m_Text) {
-        std::ostringstream ratio;
-        ratio << m_ReadyRatio;
-        m_Text->SetText(m_Text->GetText() + "\n" + ratio.str());
+        m_Text->SetText(m_Text->GetText() + "\n" + engine::text::ToString(m_ReadyRatio));
     }
     if (m_Image) m_Image->SetColor(m_Gradient.Evaluate(m_ReadyRatio));
     if (m_Button) m_Button->OnClick().AddListener(engine::Action<>(this, &SceneButton::Click));

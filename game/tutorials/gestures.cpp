@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/transform.h"
+#include "engine/formats/text.h"
 
 namespace Zell_Tutorials {
 
@@ -74,7 +75,7 @@ void DoubleTap::CreateTweens() {
 TapNHold::TapNHold(Vector3 tapPosition, float duration) {
     _position = tapPosition;
     _duration = duration < 0 ? FingerUtils::INFINITY_LENGTH : duration;
-    engine::Log::Info(std::to_string(_duration));
+    engine::Log::Info(engine::text::ToString(_duration));
     _onStepCompleteCallbacks.push_back(
         [this] { SetClip(Name(FingerAnimations::Tap_Down), Name(FingerAnimations::Tap_Down_Idle), true); });
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/core/delayed_call_handler.h"
+#include "engine/formats/text.h"
 
 engine::Ref<FadeScreenByFilled> FadeScreenByFilled::instance;
 
@@ -77,8 +78,8 @@ float FadeScreenByFilled::CalcMultiplier(float current, float target, float dura
 
 void FadeScreenByFilled::FadeAction(float target_, float duration_) {
     const bool shown = canvas && canvas->ActiveSelf();
-    engine::Log::Info(std::to_string(target_) + "   " + std::to_string(duration_));
-    engine::Log::Info(std::string(Bool(shown)) + "   " + std::to_string(duration_));
+    engine::Log::Info(engine::text::ToString(target_) + "   " + engine::text::ToString(duration_));
+    engine::Log::Info(std::string(Bool(shown)) + "   " + engine::text::ToString(duration_));
     if (isFirstRun) {
         isFirstRun = false;
         return;

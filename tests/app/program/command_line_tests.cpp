@@ -51,7 +51,7 @@ TEST(CommandLine, RefusesBadValuesWithAReason) {
 TEST(CommandLine, ReadsEveryOption) {
     const CommandLine line = ParseCommandLine(
         {"--data", "/d", "--headless", "--seconds", "2.5", "--size=640x480", "--screenshot", "out.png",
-         "--seed", "4294967295", "--save-dir", "/s", "--cache-dir=/c", "--open-urls"});
+         "--seed", "4294967295", "--save-dir", "/s", "--cache-dir=/c", "--open-urls", "--log-clicks"});
     ASSERT_TRUE(line.Ok()) << line.error;
     const ProgramOptions& o = line.options;
     EXPECT_EQ(o.dataRoot, "/d");
@@ -65,6 +65,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.saveDir, "/s");
     EXPECT_EQ(o.cacheDir, "/c");
     EXPECT_TRUE(o.openUrls);
+    EXPECT_TRUE(o.logClicks);
 
     const CommandLine none = ParseCommandLine({});
     ASSERT_TRUE(none.Ok());
@@ -78,7 +79,7 @@ TEST(CommandLine, ReadsEveryOption) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = UsageText();
     for (const char* flag : {"--data", "--headless", "--window", "--seconds", "--size", "--screenshot",
-                             "--seed", "--save-dir", "--cache-dir", "--open-urls", "--help"})
+                             "--seed", "--save-dir", "--cache-dir", "--open-urls", "--log-clicks", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

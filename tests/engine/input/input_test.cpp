@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/base/exceptions.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/input.h"
@@ -97,6 +101,51 @@ TEST_F(InputTest, MouseAndTouchEmulateEachOther) {
         Input::SetTouchFromMouse(c.touchFromMouse);
         c.script();
         EXPECT_EQ(Run(static_cast<int>(c.frames.size())), c.frames) << c.name;
+    }
+}
+
+// Each press, release and move is seen at the position it carries, whatever else
+// arrived between the same two frames, and a split never holds later frames back.
+TEST_F(InputTest, EveryPressAndReleaseIsSeenWhereItHappened) {
+    using engine::PlatformInput;
+    const Vector2 a{100, 10}, b{300, 10};
+    using Pump = std::function<void()>;
+    auto mv = [](Vector2 p) { return [p] { PlatformInput::MouseMove(p); }; };
+    auto dn = [](Vector2 p) { return [p] { PlatformInput::MouseButton(0, true, p); }; };
+    auto up = [](Vector2 p) { return [p] { PlatformInput::MouseButton(0, false, p); }; };
+    auto touch = [](TouchPhase phase, Vector2 p) { return [phase, p] { PlatformInput::TouchEvent(0, phase, p); }; };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Pump>> pumps;  // the events between two frames, frame by frame
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"a move and the press after it", {{mv(a)}, {mv(b), dn(b)}, {up(b)}}, {"hover 100", "down 300", "up 300"}},
+        {"a press and the move after it", {{dn(a), mv(b)}, {}, {up(b)}}, {"down 100", "held 300", "up 300"}},
+        {"a click and a move away", {{mv(a), dn(a), up(a), mv(b)}}, {"down 100", "up 100", "hover 300"}},
+        {"two clicks between two frames",
+         {{mv(a), dn(a), up(a), mv(b), dn(b), up(b)}},
+         {"down 100", "up 100", "down 300", "up 300"}},
+        {"a quick click holds no later frame back",
+         {{mv(a), dn(a), up(a)}, {}, {mv(b), dn(b)}, {up(b)}},
+         {"down 100", "up 100", "down 300", "up 300"}},
+        {"a finger down, moved and up between two frames",
+         {{touch(TouchPhase::Began, a), touch(TouchPhase::Moved, b), touch(TouchPhase::Ended, b)}},
+         {"down 100", "up 300"}},
+    };
+    for (auto& c : cases) {
+        Input::Reset();
+        std::vector<std::string> seen;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            if (i < c.pumps.size()) {
+                for (auto& e : c.pumps[i]) e();
+                PlatformInput::EndFrame();
+            }
+            Step();
+            const auto& p = Input::PrimaryPointer();
+            seen.push_back(std::string(p.down ? "down" : p.up ? "up" : p.held ? "held" : "hover") + " " +
+                           std::to_string(static_cast<int>(p.position.x)));
+        }
+        EXPECT_EQ(seen, c.frames) << c.name;
     }
 }
 

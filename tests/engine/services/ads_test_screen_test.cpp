@@ -91,4 +91,31 @@ TEST_F(AdsTestScreen, OffByDefaultAndRefusesNegativeDurations) {
     EXPECT_TRUE(manager->IsReady(AdType::Rewarded));
 }
 
+TEST_F(AdsTestScreen, AnInterstitialWaitsOutItsIntervalSinceTheLastOneClosed) {
+    Preset::Current().interstitialInterval = 60;
+    TestScreen::SetSeconds(1.0f);
+    auto manager = Build();
+    Step(0.1f);
+    ASSERT_TRUE(manager->IsReady(AdType::Interstitial)) << "none has closed yet";
+    manager->Show(AdType::Interstitial);
+    RunFor(1.1f, 0.1f);
+    ASSERT_FALSE(TestScreen::IsVisible());
+    EXPECT_TRUE(manager->IsReady(AdType::Rewarded)) << "rewarded videos have no interval";
+    events.clear();
+    RunFor(58.5f, 0.25f);
+    EXPECT_FALSE(manager->IsReady(AdType::Interstitial));
+    manager->Show(AdType::Interstitial);
+    EXPECT_FALSE(TestScreen::IsVisible()) << "refused while the interval runs";
+    RunFor(2.0f, 0.25f);
+    EXPECT_TRUE(manager->IsReady(AdType::Interstitial)) << "a minute after it closed";
+    EXPECT_EQ(events, std::vector<std::string>{"interstitial loaded"});
+
+    // A restart counts the interval from now, also for one already loaded.
+    Settings::RestartInterstitialInterval();
+    EXPECT_FALSE(manager->IsReady(AdType::Interstitial));
+    Settings::SetInterstitialInterval(5);
+    RunFor(5.5f, 0.25f);
+    EXPECT_TRUE(manager->IsReady(AdType::Interstitial));
+}
+
 }  // namespace

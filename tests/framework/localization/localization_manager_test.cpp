@@ -71,8 +71,10 @@ TEST_F(ManagerTest, SoundsByLowerCaseNameLanguageFirst) {
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello, storage.language_sounds.at("hello"));
     EXPECT_TRUE(LocalizationManager::GetSound("click"));
-    EXPECT_FALSE(LocalizationManager::GetSound("OnlyEnglish"));
+    log().Clear();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(LocalizationManager::GetSound("OnlyEnglish"));
     EXPECT_TRUE(log().Contains(LogType::Error, "Sound [OnlyEnglish] not found!"));
+    EXPECT_EQ(log().Count(LogType::Error), 1) << "a name asked for every frame is reported once";
 
     // A second clip of the same name is refused; the first stays.
     LocalizationManager::AddSound(engine::audio::Clip::Silent("hello", 2), true);

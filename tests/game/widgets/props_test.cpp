@@ -229,6 +229,10 @@ TEST_F(FillWipeTest, NoAdvertShowsNothingAndAZeroDurationJumps) {
     cover->FadeAction(0.5f, 0);
     Step();
     EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);
+    // Its lines write numbers in their shortest form.
+    EXPECT_TRUE(log().Contains(engine::LogType::Log, "1   0.5"));
+    EXPECT_TRUE(log().Contains(engine::LogType::Log, "0.5   0"));
+    EXPECT_FALSE(log().Contains("0.500000"));
 
     auto second = SceneObject::Create("Second")->AddComponent<FadeScreenByFilled>();
     EXPECT_EQ(FadeScreenByFilled::Instance(), cover) << "a later cover stays inert";

@@ -4,6 +4,8 @@
 // the map; without a ticket she shakes her head and the map stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -16,6 +18,7 @@
 #include "framework/core/buffer_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/dreams/attractions/attractions_map.h"
+#include "game/dreams/attractions/carousel.h"
 #include "game/dreams/attractions/train.h"
 #include "game/dreams/attractions/trampoline.h"
 #include "game/frame/characters.h"
@@ -170,6 +173,32 @@ TEST_F(ParkTest, FromTibbysBedroom_PoolTapsMakeHerJumpAndTheTrainSpeedsUpOnASeco
     EXPECT_NEAR(train.m_speedModifier, 0, 0.01f);
     FinishRide();
     EXPECT_EQ(DataManager::Tickets(), 0);
+}
+
+TEST_F(ParkTest, TheSwingPumpsItselfAndItsRiderLeansAgainstIt) {
+    log().ExpectNoErrors();
+    DataManager::AddTickets(1);
+    EnterMapFrom(Zell::Scenes::TibbySleep, "TibbySleep");
+    RideFromMap("Swing");
+    auto& swing = *Find("/Rides/Swing").GetComponent<SwingController>();
+    ASSERT_TRUE(RunUntil([&] { return swing.isActive; }, 3)) << "seated and active";
+    auto& seat = swing.m_rigidbody2D->GetTransform();
+    const engine::Vector3 pivot = Find("/Rides/Swing/Pivot").GetTransform().Position();
+    const float rope = engine::Vector3::Distance(seat.Position(), pivot);
+    // The seat's angle in (-180, 180]: a tilt of -15 degrees is a seat angle of 26.
+    auto seatAngle = [&] { return -SwingController::RiderTilt(seat.EulerAngles().z) * 26 / 15; };
+    float widest = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            widest = std::max(widest, std::fabs(seatAngle()));
+            return widest > 15;
+        },
+        3))
+        << "the swing reached at most " << widest << " degrees";
+    EXPECT_NEAR(engine::Vector3::Distance(seat.Position(), pivot), rope, 0.05f) << "the seat swings on its hinge";
+    const float tilt = Visitor().GetTransform().LocalEulerAngles().z;
+    const float lean = SwingController::RiderTilt(seat.EulerAngles().z);
+    EXPECT_NEAR(std::fmod(tilt - lean + 540.0f, 360.0f) - 180.0f, 0, 1.0f) << "she leans against the seat";
 }
 
 TEST_F(ParkTest, WithoutATicket_SheShakesHerHeadAndTheMapStays) {
