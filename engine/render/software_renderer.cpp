@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/static_reset.h"
@@ -18,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/draw_tally.h"
 #include "engine/render/raster_bands.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
@@ -40,6 +42,11 @@ struct State {
     bool wanted = false;
     bool requested = false;
     bool composing = false;  // this frame's step 11 draws the screen
+    bool tallied = false;    // ... only if its tally differs from the last drawn one
+    std::uint64_t tally = 0;  // of the cameras and canvases, this frame
+    std::uint64_t lastTally = 0;
+    bool lastTallyKnown = false;
+    long composeCount = 0;
     Ref<RenderTexture> screen;
     int composedFrame = -1;
     std::vector<Ref<Texture2D>> captures;
@@ -56,6 +63,11 @@ State& S() {
 }
 
 ENGINE_STATIC_RESET([] { S() = State{}; });
+
+std::uint64_t Color32Word(Color32 c) {
+    return static_cast<std::uint64_t>(c.r) | static_cast<std::uint64_t>(c.g) << 8 |
+           static_cast<std::uint64_t>(c.b) << 16 | static_cast<std::uint64_t>(c.a) << 24;
+}
 
 float Dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -78,6 +90,12 @@ Ref<RenderTexture> EnsureScreen() {
 }
 
 void ClearRegion(const raster::Surface& t, const Rect& r, Color32 c) {
+    if (raster::tally::Active()) {
+        raster::tally::AddSurface(t);
+        raster::tally::AddFloat(r.x), raster::tally::AddFloat(r.y), raster::tally::AddFloat(r.width);
+        raster::tally::AddFloat(r.height), raster::tally::Add(Color32Word(c));
+        return;
+    }
     const int x0 = std::clamp(static_cast<int>(std::lround(r.XMin())), 0, t.width);
     const int x1 = std::clamp(static_cast<int>(std::lround(r.XMax())), 0, t.width);
     const int y0 = std::clamp(static_cast<int>(std::lround(r.YMin())), 0, t.height);
@@ -94,6 +112,20 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
         if (m->Sprite() && m->SceneObjectOrNull() && InMask(cam, m->GetSceneObject()) && m->Affects(r))
             key.push_back(m);
     const std::size_t n = static_cast<std::size_t>(ctx.target.width) * ctx.target.height;
+    if (raster::tally::Active()) {
+        // The masks' own draws and cut-offs stand for the stencil; nothing is kept for the real pass.
+        for (const SpriteMask* m : key) {
+            const Sprite& sprite = *m->Sprite();
+            raster::Paint paint;
+            paint.blend = raster::Blend::Replace;
+            if (sprite.GetTexture()) paint.texture = sprite.GetTexture()->View();
+            DrawWorldRect(ctx, m->GetTransform().LocalToWorld(), m->LocalRect(), sprite.UvRect(), Color::White(),
+                          paint);
+            raster::tally::AddFloat(m->AlphaCutoff());
+        }
+        static const Color32 stand{};
+        return &stand;
+    }
     if (key == s.maskKey && s.maskCamera == &cam && s.maskStencil.size() == n) return s.maskStencil.data();
     raster::bands::Flush();  // kept draws may read the stencil about to change
     s.maskKey = key;
@@ -332,36 +364,96 @@ void FillCaptures() {
     s.captures.clear();
 }
 
+// The screen cameras, the overlay canvases and (at the overlay pass) the immediate overlay, in
+// draw order. Target cameras and post-render hooks are not part of it.
+void DrawScreen(const raster::Surface& screen, const std::vector<Camera*>& cams) {
+    for (Camera* cam : cams)
+        if (cam->IsHookEnabled() && !cam->TargetTexture()) {
+            Ref<Camera> keep(cam);
+            DrawInto(*cam, screen);
+        }
+    DrawOverlayCanvases(screen);
+}
+
 void RenderPhase() {
     State& s = S();
     s.composing = s.wanted || s.requested;
+    // A wanted screen nobody asked for this frame is tallied first and drawn at the overlay pass
+    // only when the tally moved; a requested one (screenshots) is drawn as the frame goes.
+    const bool fresh = !s.screen || s.screen->Width() != Screen::Width() || s.screen->Height() != Screen::Height();
+    s.tallied = s.composing && !s.requested && !fresh;
     s.requested = false;
     raster::Surface screen{};
     if (s.composing) {
         screen = EnsureScreen()->Surface();
-        raster::Clear(screen, Color32(0, 0, 0, 255));
+        if (!s.tallied) raster::Clear(screen, Color32(0, 0, 0, 255));
     }
     Scratch<Camera*> cams;
     CamerasByDepth(*cams);
+    std::optional<raster::tally::Scope> tally;
+    if (s.tallied) tally.emplace();
     for (Camera* cam : *cams) {
         if (!cam->IsHookEnabled()) continue;
         Ref<Camera> keep(cam);
         if (Ref<RenderTexture> target = cam->TargetTexture()) {
+            raster::tally::Pause drawn;
             DrawInto(*cam, target->Surface());
         } else if (s.composing) {
             DrawInto(*cam, screen);
         }
+        raster::tally::Pause hooks;
         PostRender(*cam);
     }
-    if (s.composing) DrawOverlayCanvases(EnsureScreen()->Surface());
+    if (s.composing) DrawOverlayCanvases(screen);
+    if (tally) {
+        s.tally = tally->Value();
+    } else if (s.composing && s.wanted) {
+        // Drawn without a tally: tallied now, as it stands after the draws.
+        raster::tally::Scope drawn;
+        DrawScreen(screen, *cams);
+        s.tally = drawn.Value();
+    }
 }
 
 void OverlayPhase() {
     State& s = S();
     if (!s.composing) return;
-    DrawImmediateOverlay(EnsureScreen()->Surface());
-    s.composedFrame = Time::FrameCount();
+    const raster::Surface screen = EnsureScreen()->Surface();
+    if (s.tallied) {
+        std::uint64_t value;
+        {
+            raster::tally::Scope tally;
+            raster::tally::Add(s.tally);
+            DrawImmediateOverlay(screen);
+            value = tally.Value();
+        }
+        if (!s.lastTallyKnown || value != s.lastTally) {
+            raster::Clear(screen, Color32(0, 0, 0, 255));
+            Scratch<Camera*> cams;
+            CamerasByDepth(*cams);
+            DrawScreen(screen, *cams);
+            DrawImmediateOverlay(screen);
+            s.composedFrame = Time::FrameCount();
+            ++s.composeCount;
+        }
+        s.lastTally = value;
+        s.lastTallyKnown = true;
+    } else {
+        DrawImmediateOverlay(screen);
+        s.composedFrame = Time::FrameCount();
+        ++s.composeCount;
+        s.lastTallyKnown = false;
+        if (s.wanted) {
+            // The tally of what was just drawn, so a still next frame is not drawn again.
+            raster::tally::Scope overlay;
+            raster::tally::Add(s.tally);
+            DrawImmediateOverlay(screen);
+            s.lastTally = overlay.Value();
+            s.lastTallyKnown = true;
+        }
+    }
     s.composing = false;
+    s.tallied = false;
     FillCaptures();
 }
 
@@ -408,11 +500,15 @@ void SoftwareRenderer::ComposeScreenNow() {
     raster::Clear(screen, Color32(0, 0, 0, 255));
     Scratch<Camera*> cams;
     CamerasByDepth(*cams);
-    for (Camera* cam : *cams)
-        if (cam->IsHookEnabled() && !cam->TargetTexture()) DrawInto(*cam, screen);
-    DrawOverlayCanvases(screen);
+    DrawScreen(screen, *cams);
     DrawImmediateOverlay(screen);
     S().composedFrame = Time::FrameCount();
+    ++S().composeCount;
+    S().lastTallyKnown = false;
+}
+
+long SoftwareRenderer::ComposeCount() {
+    return S().composeCount;
 }
 
 Ref<Texture2D> Screenshot::CaptureScreen() {
