@@ -97,7 +97,7 @@ void DrawPlaceholderLabel(const DrawContext& ctx, const Matrix4x4& toWorld, cons
     const ScreenBox box = BoxOf(ctx, toWorld, local);
     const float tw = static_cast<float>(ctx.target.width), th = static_cast<float>(ctx.target.height);
     const Color ink = InkOf(name, tint);
-    if (box.width > tw / 2 || box.height > th / 2) {
+    if (box.width * box.height > tw * th / 4) {
         // A background: one small line in the top-left corner of what shows of it.
         float x0 = box.corner[0].x, x1 = x0, y0 = box.corner[0].y, y1 = y0;
         for (const Vector2& c : box.corner) {
@@ -121,7 +121,8 @@ void DrawPlaceholderLabel(const DrawContext& ctx, const Matrix4x4& toWorld, cons
     for (int scale : {2, 1}) {
         const int columns = static_cast<int>((innerW + scale) / (scale * pixel_font::kAdvance));
         const int lines = static_cast<int>((innerH + 2 * scale) / (scale * pixel_font::kLineHeight));
-        if (columns < 1 || lines < 1) continue;
+        // Fewer than three letters a line would stack the name into an unreadable column.
+        if (columns < std::min<int>(3, static_cast<int>(name.size())) || lines < 1) continue;
         if (scale == 2 && static_cast<std::size_t>(columns) < std::min(longest, name.size())) continue;
         int usedLines = 0, usedColumns = 0;
         const Texture2D* label = LabelTexture(name, columns, lines, usedLines, usedColumns);
@@ -141,11 +142,16 @@ void DrawPlaceholder(const DrawContext& ctx, const Matrix4x4& toWorld, const Rec
     const Color fill = Sprite::PlaceholderColor(name) * tint;
     const ScreenBox box = BoxOf(ctx, toWorld, local);
     if (framed && box.width > 4 * kFramePixels && box.height > 4 * kFramePixels) {
-        DrawWorldRect(ctx, toWorld, local, {}, Sprite::PlaceholderFrameColor(name) * tint, paint);
-        // The frame's width in local units from the box's size on the target.
+        // The frame's width in local units from the box's size on the target; four strips around
+        // the fill, so a large box is filled once.
         const float bx = local.width * kFramePixels / box.width, by = local.height * kFramePixels / box.height;
-        const Rect inner(local.x + bx, local.y + by, local.width - 2 * bx, local.height - 2 * by);
-        DrawWorldRect(ctx, toWorld, inner, {}, fill, paint);
+        const float x0 = local.x, y0 = local.y, x1 = local.x + local.width, y1 = local.y + local.height;
+        const Color frame = Sprite::PlaceholderFrameColor(name) * tint;
+        DrawWorldRect(ctx, toWorld, Rect::MinMax(x0, y0, x1, y0 + by), {}, frame, paint);
+        DrawWorldRect(ctx, toWorld, Rect::MinMax(x0, y1 - by, x1, y1), {}, frame, paint);
+        DrawWorldRect(ctx, toWorld, Rect::MinMax(x0, y0 + by, x0 + bx, y1 - by), {}, frame, paint);
+        DrawWorldRect(ctx, toWorld, Rect::MinMax(x1 - bx, y0 + by, x1, y1 - by), {}, frame, paint);
+        DrawWorldRect(ctx, toWorld, Rect::MinMax(x0 + bx, y0 + by, x1 - bx, y1 - by), {}, fill, paint);
     } else {
         DrawWorldRect(ctx, toWorld, local, {}, fill, paint);
     }

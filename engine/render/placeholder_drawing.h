@@ -2,9 +2,9 @@
 // Missing art as it is drawn: a box in the name's soft colour inside a frame
 // of a darker shade, two screen pixels wide, with the name written crisp at
 // screen resolution (the built-in pixel font at twice its size where it fits,
-// once where only that fits, wrapped inside the box). A box larger than half
-// the target (a background) carries its name small in the top-left corner of
-// what shows of it. The name is laid out on the screen, so flips and turns of
+// once where only that fits, wrapped inside the box, left out where not three
+// letters fit a line). A box covering more than a quarter of the target (a
+// background) carries its name small in the top-left corner of what shows of it. The name is laid out on the screen, so flips and turns of
 // the piece never mirror or tilt it.
 #include <string_view>
 

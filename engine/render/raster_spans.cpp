@@ -661,10 +661,11 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
         if (paint.texture.Valid()) {
             Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
         } else {
-            std::fill(src, src + count, Color32{255, 255, 255, 255});
+            // White tinted by a flat colour is that colour.
+            std::fill(src, src + count, pl.flatColor ? pl.flat : Color32{255, 255, 255, 255});
         }
         if (pl.flatColor) {
-            Tint(src, count, pl.flat);
+            if (paint.texture.Valid()) Tint(src, count, pl.flat);
         } else {
             float c[4] = {at(2), at(3), at(4), at(5)};
             for (int i = 0; i < count; ++i) {

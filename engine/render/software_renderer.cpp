@@ -38,6 +38,10 @@
 namespace engine {
 namespace {
 
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
 struct State {
     bool wanted = false;
     bool requested = false;
@@ -54,6 +58,7 @@ struct State {
     std::vector<Color32> maskStencil;
     std::vector<Color32> maskScratch;
     std::vector<const SpriteMask*> maskKey;
+    std::vector<PixelBox> maskBoxes;  // where the stencil holds anything
     const Camera* maskCamera = nullptr;
 };
 
@@ -130,23 +135,53 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
     raster::bands::Flush();  // kept draws may read the stencil about to change
     s.maskKey = key;
     s.maskCamera = &cam;
-    s.maskStencil.assign(n, Color32{});
-    s.maskScratch.assign(n, Color32{});
-    raster::Surface scratch{s.maskScratch.data(), ctx.target.width, ctx.target.height};
+    const int w = ctx.target.width, h = ctx.target.height;
+    // Only the masks' own pixel boxes are cleared and written: a small mask on a large target
+    // costs its size, not the target's.
+    auto clearBox = [&](std::vector<Color32>& v, const PixelBox& b) {
+        for (int y = b.y0; y < b.y1; ++y)
+            std::fill(v.begin() + static_cast<long>(y) * w + b.x0, v.begin() + static_cast<long>(y) * w + b.x1, Color32{});
+    };
+    if (s.maskStencil.size() != n) {
+        s.maskStencil.assign(n, Color32{});
+        s.maskScratch.assign(n, Color32{});
+    } else {
+        for (const PixelBox& b : s.maskBoxes) clearBox(s.maskStencil, b);
+    }
+    s.maskBoxes.clear();
+    raster::Surface scratch{s.maskScratch.data(), w, h};
     for (const SpriteMask* m : key) {
         const Sprite& sprite = *m->Sprite();
-        std::fill(s.maskScratch.begin(), s.maskScratch.end(), Color32{});
+        const Matrix4x4 toWorld = m->GetTransform().LocalToWorld();
+        const Rect r = m->LocalRect();
+        PixelBox box{w, h, 0, 0};
+        for (Vector2 c : {Vector2{r.x, r.y}, Vector2{r.x, r.YMax()}, Vector2{r.XMax(), r.y}, Vector2{r.XMax(), r.YMax()}}) {
+            const Vector2 p = ctx.ToPixels(toWorld.MultiplyPoint3x4({c.x, c.y, 0}));
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                box = PixelBox{0, 0, w, h};
+                break;
+            }
+            box.x0 = std::min(box.x0, static_cast<int>(std::clamp(std::floor(p.x) - 1, 0.0f, float(w))));
+            box.y0 = std::min(box.y0, static_cast<int>(std::clamp(std::floor(p.y) - 1, 0.0f, float(h))));
+            box.x1 = std::max(box.x1, static_cast<int>(std::clamp(std::ceil(p.x) + 1, 0.0f, float(w))));
+            box.y1 = std::max(box.y1, static_cast<int>(std::clamp(std::ceil(p.y) + 1, 0.0f, float(h))));
+        }
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) continue;
+        clearBox(s.maskScratch, box);
         DrawContext mc = ctx;
         mc.target = scratch;
         mc.stencil = nullptr;
         raster::Paint paint;
         paint.blend = raster::Blend::Replace;
         if (sprite.GetTexture()) paint.texture = sprite.GetTexture()->View();
-        DrawWorldRect(mc, m->GetTransform().LocalToWorld(), m->LocalRect(), sprite.UvRect(), Color::White(),
-                      paint);
+        DrawWorldRect(mc, toWorld, r, sprite.UvRect(), Color::White(), paint);
         const int cutoff = static_cast<int>(std::clamp(m->AlphaCutoff(), 0.0f, 1.0f) * 255.0f);
-        for (std::size_t i = 0; i < n; ++i)
-            if (s.maskScratch[i].a > cutoff) s.maskStencil[i].a = 255;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * w;
+            for (int x = box.x0; x < box.x1; ++x)
+                if (s.maskScratch[row + x].a > cutoff) s.maskStencil[row + x].a = 255;
+        }
+        s.maskBoxes.push_back(box);
     }
     return s.maskStencil.data();
 }

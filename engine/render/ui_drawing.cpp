@@ -98,19 +98,22 @@ struct ClipStencil {
             rect = Rect(-1, -1, -1, -1);
         }
         if (!(clip == rect)) {
-            std::fill(pixels.begin(), pixels.end(), Color32{});
-            // Pixel centres inside the clip.
-            const int x0 = std::max(0, static_cast<int>(std::ceil(clip.XMin() - 0.5f)));
-            const int x1 = std::min(width, static_cast<int>(std::ceil(clip.XMax() - 0.5f)));
-            const int y0 = std::max(0, static_cast<int>(std::ceil(clip.YMin() - 0.5f)));
-            const int y1 = std::min(height, static_cast<int>(std::ceil(clip.YMax() - 0.5f)));
-            for (int y = y0; y < y1; ++y)
-                std::fill(pixels.begin() + static_cast<long>(y) * width + x0,
-                          pixels.begin() + static_cast<long>(y) * width + std::max(x0, x1),
-                          Color32(255, 255, 255, 255));
+            // Only the old clip's pixels are cleared: a change of clip costs the clips' sizes.
+            Fill(rect, Color32{});
+            Fill(clip, Color32(255, 255, 255, 255));
             rect = clip;
         }
         return pixels.data();
+    }
+    // Pixel centres inside r.
+    void Fill(const Rect& r, Color32 c) {
+        const int x0 = std::max(0, static_cast<int>(std::ceil(r.XMin() - 0.5f)));
+        const int x1 = std::min(width, static_cast<int>(std::ceil(r.XMax() - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(r.YMin() - 0.5f)));
+        const int y1 = std::min(height, static_cast<int>(std::ceil(r.YMax() - 0.5f)));
+        for (int y = y0; y < y1; ++y)
+            std::fill(pixels.begin() + static_cast<long>(y) * width + x0,
+                      pixels.begin() + static_cast<long>(y) * width + std::max(x0, x1), c);
     }
 };
 
