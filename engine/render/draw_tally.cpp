@@ -24,11 +24,25 @@ std::uint64_t Pointer(const void* p) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-void AddView(const TextureView& t) {
-    Add(Pointer(t.pixels));
-    Add(static_cast<std::uint64_t>(t.width) << 32 | static_cast<std::uint32_t>(t.height));
-    Add(static_cast<std::uint64_t>(t.sampling) << 8 | static_cast<std::uint64_t>(t.wrap));
-    Add(t.stamp);
+// Words folded into a local value: the thread's open tally is looked up once per call.
+struct Folder {
+    std::uint64_t h;
+    void operator()(std::uint64_t word) { h = Mix(h, word); }
+    void F(float v) { (*this)(std::bit_cast<std::uint32_t>(v)); }
+    void View(const TextureView& t) {
+        (*this)(Pointer(t.pixels));
+        (*this)(static_cast<std::uint64_t>(t.width) << 32 | static_cast<std::uint32_t>(t.height));
+        (*this)(static_cast<std::uint64_t>(t.sampling) << 8 | static_cast<std::uint64_t>(t.wrap));
+        (*this)(t.stamp);
+    }
+};
+
+template <class F>
+void Fold(F&& f) {
+    if (!t_Open) return;
+    Folder folder{Access::Value(*t_Open)};
+    f(folder);
+    Access::Value(*t_Open) = folder.h;
 }
 
 }  // namespace
@@ -52,30 +66,36 @@ bool Active() {
 }
 
 void Add(std::uint64_t word) {
-    if (t_Open) Access::Value(*t_Open) = Mix(Access::Value(*t_Open), word);
+    Fold([&](Folder& f) { f(word); });
 }
 
 void AddFloat(float v) {
-    Add(std::bit_cast<std::uint32_t>(v));
+    Fold([&](Folder& f) { f.F(v); });
 }
 
 void AddSurface(const Surface& target) {
-    Add(Pointer(target.pixels));
-    Add(static_cast<std::uint64_t>(target.width) << 32 | static_cast<std::uint32_t>(target.height));
+    Fold([&](Folder& f) {
+        f(Pointer(target.pixels));
+        f(static_cast<std::uint64_t>(target.width) << 32 | static_cast<std::uint32_t>(target.height));
+    });
 }
 
 void AddPaint(const Paint& paint) {
-    AddView(paint.texture);
-    AddView(paint.mask);
-    Add(static_cast<std::uint64_t>(paint.shade) | static_cast<std::uint64_t>(paint.maskErase) << 8 |
-        static_cast<std::uint64_t>(paint.blend) << 16 | static_cast<std::uint64_t>(paint.stencilCutoff) << 24 |
-        static_cast<std::uint64_t>(paint.stencilOutside) << 32);
-    Add(Pointer(paint.stencil));
+    Fold([&](Folder& f) {
+        f.View(paint.texture);
+        f.View(paint.mask);
+        f(static_cast<std::uint64_t>(paint.shade) | static_cast<std::uint64_t>(paint.maskErase) << 8 |
+          static_cast<std::uint64_t>(paint.blend) << 16 | static_cast<std::uint64_t>(paint.stencilCutoff) << 24 |
+          static_cast<std::uint64_t>(paint.stencilOutside) << 32);
+        f(Pointer(paint.stencil));
+    });
 }
 
 void AddVertex(const Vertex& v) {
-    AddFloat(v.x), AddFloat(v.y), AddFloat(v.u), AddFloat(v.v);
-    AddFloat(v.color.r), AddFloat(v.color.g), AddFloat(v.color.b), AddFloat(v.color.a);
+    Fold([&](Folder& f) {
+        f.F(v.x), f.F(v.y), f.F(v.u), f.F(v.v);
+        f.F(v.color.r), f.F(v.color.g), f.F(v.color.b), f.F(v.color.a);
+    });
 }
 
 }  // namespace engine::raster::tally
