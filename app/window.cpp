@@ -25,8 +25,8 @@ struct GameWindow::Impl {
     int width = 0, height = 0;
     bool vsync = false;
     double refreshPeriod = 1.0 / 60.0;
-    // What the window shows now, engine rows; a present with the same pixels is skipped.
-    std::vector<engine::Color32> shown;
+    // The composition the window shows now; a frame that composed nothing new presents nothing.
+    long shownCompose = -1;
     bool exposed = true;  // the window needs its pixels again
     std::unique_ptr<InputEvents> input;
 };
@@ -130,11 +130,9 @@ bool GameWindow::Present() {
     auto view = screen->View();
     if (!view.Valid()) return false;
     auto& m = *m_Impl;
-    const size_t count = static_cast<size_t>(view.width) * view.height;
-    if (!m.exposed && m.shown.size() == count &&
-        std::memcmp(view.pixels, m.shown.data(), count * sizeof(engine::Color32)) == 0)
-        return false;
-    m.shown.assign(view.pixels, view.pixels + count);
+    const long compose = engine::SoftwareRenderer::ComposeCount();
+    if (!m.exposed && compose == m.shownCompose) return false;
+    m.shownCompose = compose;
     m.exposed = false;
     const int w = std::min(view.width, m.width), h = std::min(view.height, m.height);
     void* pixels = nullptr;

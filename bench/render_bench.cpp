@@ -61,8 +61,10 @@ struct SdlFrame {
     std::vector<int> order;
     bool rotated;
     float shift;
+    float size;
 
-    SdlFrame(FilterMode filter, bool turned, float offset) : rotated(turned), shift(offset) {
+    SdlFrame(FilterMode filter, bool turned, float offset, float scale = 1)
+        : rotated(turned), shift(offset), size(128 * scale) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ABGR8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         std::vector<Color32> pixels = DiscPixels();
@@ -91,7 +93,7 @@ struct SdlFrame {
         SDL_RenderClear(renderer);
         for (int i : order) {
             const Vector3 p = PlaceOf(i, shift);
-            const SDL_FRect dst{640 + p.x * 100 - 64, 360 - p.y * 100 - 64, 128, 128};
+            const SDL_FRect dst{640 + p.x * 100 - size / 2, 360 - p.y * 100 - size / 2, size, size};
             SDL_RenderCopyExF(renderer, texture, nullptr, &dst, rotated ? -AngleOf(i) : 0.0, nullptr,
                               SDL_FLIP_NONE);
         }
@@ -99,10 +101,10 @@ struct SdlFrame {
     }
 };
 
-enum class Against { Nothing, Sdl, Nearest };
+enum class Against { Nothing, Sdl, Nearest, OneToOne, Moving };
 
 void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift = 0,
-           Against against = Against::Nothing, int threads = 1) {
+           Against against = Against::Nothing, int threads = 1, float scale = 1) {
     SoftwareRenderer::SetThreadCount(threads);
     RuntimeOptions options;
     options.buildList = std::vector<std::string>{};
@@ -113,9 +115,12 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
     cam->GetTransform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>()->SetOrthographicSize(3.6f);  // 100 pixels per unit
     const Ref<Sprite> sprite = SoftDisc(filter);
+    std::vector<Transform*> transforms;
     for (int i = 0; i < 300; ++i) {
         auto o = SceneObject::Create("S");
         o->GetTransform().SetPosition(PlaceOf(i, shift));
+        o->GetTransform().SetLocalScale({scale, scale, 1});
+        transforms.push_back(&o->GetTransform());
         if (rotated) o->GetTransform().SetEulerAngles({0, 0, AngleOf(i)});
         auto r = o->AddComponent<SpriteRenderer>();
         r->SetSprite(sprite);
@@ -123,11 +128,16 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
     }
     SoftwareRenderer::SetScreenWanted(true);
     runtime.Step();
+    // Every frame composed, though nothing moves (a still screen would not be).
+    auto compose = [&] {
+        SoftwareRenderer::RequestScreen();
+        runtime.Step();
+    };
     long allocations = 0;
     if (against == Against::Nothing) {
         for (auto _ : state) {
             const long before = g_Allocations.load(std::memory_order_relaxed);
-            runtime.Step();
+            compose();
             allocations += g_Allocations.load(std::memory_order_relaxed) - before;
             benchmark::DoNotOptimize(SoftwareRenderer::ScreenImage()->View().pixels);
         }
@@ -137,17 +147,49 @@ void Frame(benchmark::State& state, FilterMode filter, bool rotated, float shift
         PairTimer timer(4096);
         for (auto _ : state) {
             texture.SetFilterMode(FilterMode::Bilinear);
-            timer.TimeA([&] { runtime.Step(); });
+            timer.TimeA([&] { compose(); });
             texture.SetFilterMode(FilterMode::Point);
-            timer.TimeB([&] { runtime.Step(); });
+            timer.TimeB([&] { compose(); });
         }
         timer.Report(state, "bilinear", "nearest");
+    } else if (against == Against::OneToOne) {
+        // The same sprites drawn alternately at `scale` and at 1:1.
+        auto setScale = [&](float k) {
+            for (Transform* t : transforms) t->SetLocalScale({k, k, 1});
+        };
+        PairTimer timer(4096);
+        for (auto _ : state) {
+            setScale(scale);
+            timer.TimeA([&] { compose(); });
+            setScale(1);
+            timer.TimeB([&] { compose(); });
+        }
+        timer.Report(state, "scaled", "one_to_one");
+    } else if (against == Against::Moving) {
+        // A still screen against the same screen with one sprite moving: frames, and how many
+        // of the still ones were composed.
+        PairTimer timer(4096);
+        long still = 0, stillComposed = 0;
+        float nudge = 0;
+        for (auto _ : state) {
+            const long before = SoftwareRenderer::ComposeCount();
+            timer.TimeA([&] { runtime.Step(); });
+            stillComposed += SoftwareRenderer::ComposeCount() - before;
+            ++still;
+            nudge = nudge == 0 ? 0.01f : 0;
+            transforms[0]->SetPosition(PlaceOf(0, shift) + Vector3{nudge, 0, 0});
+            timer.TimeB([&] { runtime.Step(); });
+            transforms[0]->SetPosition(PlaceOf(0, shift));
+            runtime.Step();  // back at rest: composed once, so the next still frame is still
+        }
+        timer.Report(state, "still", "moving");
+        state.counters["still_composes_per_frame"] = static_cast<double>(stillComposed) / std::max(1L, still);
     } else {
-        SdlFrame sdl(filter, rotated, shift);
+        SdlFrame sdl(filter, rotated, shift, scale);
         PairTimer timer(4096);
         for (auto _ : state) {
             const long before = g_Allocations.load(std::memory_order_relaxed);
-            timer.TimeA([&] { runtime.Step(); });
+            timer.TimeA([&] { compose(); });
             allocations += g_Allocations.load(std::memory_order_relaxed) - before;
             timer.TimeB([&] { sdl.Draw(); });
             benchmark::DoNotOptimize(sdl.surface->pixels);
@@ -182,6 +224,22 @@ void BM_Sprites300BilinearVsSdl(benchmark::State& state) {
 void BM_Sprites300BilinearRotatedVsSdl(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, true, 0, Against::Sdl);
 }
+// Nearly every sprite of the game is drawn scaled: x1.5 against the same sprites at 1:1, and
+// against SDL2.
+void BM_Sprites300BilinearScaled(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::OneToOne, 1, 1.5f);
+}
+void BM_Sprites300BilinearScaledVsSdl(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Sdl, 1, 1.5f);
+}
+// Shrunk to a third: the mip level's frame.
+void BM_Sprites300BilinearShrunk(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::OneToOne, 1, 0.33f);
+}
+// A still screen is not composed again.
+void BM_Sprites300StillScreen(benchmark::State& state) {
+    Frame(state, FilterMode::Bilinear, false, 0, Against::Moving);
+}
 // The same frames with the renderers drawn in bands on four threads.
 void BM_Sprites300BilinearRotated4Threads(benchmark::State& state) {
     Frame(state, FilterMode::Bilinear, true, 0, Against::Nothing, 4);
@@ -201,6 +259,10 @@ BENCHMARK(BM_Sprites300BilinearBetweenPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearVsPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotated4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sprites300Bilinear4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sprites300BilinearScaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearScaledVsSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300BilinearShrunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites300StillScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300PointVsSdl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearVsSdl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sprites300BilinearRotatedVsSdl)->Unit(benchmark::kMillisecond);

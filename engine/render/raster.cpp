@@ -5,9 +5,12 @@
 #include "engine/render/raster.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "engine/render/draw_tally.h"
 #include "engine/render/raster_bands.h"
 #include "engine/render/raster_kernels.h"
 
@@ -231,6 +234,30 @@ bool IsAffineRect(const std::array<Vertex, 4>& q) {
            affineC(&Color::b) && affineC(&Color::a);
 }
 
+// Draws shrunk below half size sample the mip level whose texels are 1 to 2 pixels wide: a
+// bilinear tap of the full texture would skip texels and shimmer as the sprite moves. Chosen on
+// the thread that records, so band replays only read the level it made.
+Paint WithMipLevel(const Paint& paint, const Vertex& a, const Vertex& b, const Vertex& c) {
+    const TextureView& t = paint.texture;
+    if (!t.mipLevel || t.sampling != Sampling::Bilinear || !t.Valid() || bands::Current().end != INT_MAX)
+        return paint;
+    const float e1x = b.x - a.x, e1y = b.y - a.y, e2x = c.x - a.x, e2y = c.y - a.y;
+    const float det = e1x * e2y - e2x * e1y;
+    if (det == 0.0f || !std::isfinite(det)) return paint;
+    const float du1 = (b.u - a.u) * t.width, du2 = (c.u - a.u) * t.width;
+    const float dv1 = (b.v - a.v) * t.height, dv2 = (c.v - a.v) * t.height;
+    const float dudx = (du1 * e2y - du2 * e1y) / det, dudy = (du2 * e1x - du1 * e2x) / det;
+    const float dvdx = (dv1 * e2y - dv2 * e1y) / det, dvdy = (dv2 * e1x - dv1 * e2x) / det;
+    const float step = std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy));
+    if (!(step >= 2.0f)) return paint;  // NaN too
+    const int level = std::min(30, static_cast<int>(std::floor(std::log2(step))));
+    Paint p = paint;
+    p.texture = t.mipLevel(t.mipOwner, level);
+    if (!p.texture.Valid()) return paint;
+    p.texture.mipLevel = nullptr;
+    return p;
+}
+
 }  // namespace
 
 Color32 ToColor32(const Color& c) {
@@ -254,7 +281,14 @@ Color32 Sample(const TextureView& texture, float u, float v) {
 }
 
 void Clear(const Surface& target, Color32 color) {
-    if (!Usable(target) || bands::KeepClear(target, color)) return;
+    if (!Usable(target)) return;
+    if (tally::Active()) {
+        std::uint32_t c;
+        std::memcpy(&c, &color, 4);
+        tally::Add(4), tally::AddSurface(target), tally::Add(c);
+        return;
+    }
+    if (bands::KeepClear(target, color)) return;
     if (const bands::Rows& rows = bands::Current(); rows.begin > 0 || rows.end < target.height) {
         for (int y = std::max(0, rows.begin); y < std::min(target.height, rows.end); ++y)
             std::fill(target.Row(y), target.Row(y) + target.width, color);
@@ -275,15 +309,30 @@ void Clear(const Surface& target, Color32 color) {
 }
 
 void DrawTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
-                  const Paint& paint) {
-    if (!Usable(target) || bands::KeepTriangle(target, a, b, c, paint)) return;
+                  const Paint& given) {
+    if (!Usable(target)) return;
+    if (tally::Active()) {
+        tally::Add(1), tally::AddSurface(target), tally::AddVertex(a), tally::AddVertex(b), tally::AddVertex(c);
+        tally::AddPaint(given);
+        return;
+    }
+    const Paint paint = WithMipLevel(given, a, b, c);
+    if (bands::KeepTriangle(target, a, b, c, paint)) return;
     Planes pl;
     if (!SetUpPlanes(a, b, c, pl)) return;
     DrawPlanedTriangle(target, a, b, c, pl, paint);
 }
 
-void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint& paint) {
-    if (!Usable(target) || bands::KeepQuad(target, q, paint)) return;
+void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint& given) {
+    if (!Usable(target)) return;
+    if (tally::Active()) {
+        tally::Add(2), tally::AddSurface(target);
+        for (const Vertex& v : q) tally::AddVertex(v);
+        tally::AddPaint(given);
+        return;
+    }
+    const Paint paint = WithMipLevel(given, q[0], q[1], q[2]);
+    if (bands::KeepQuad(target, q, paint)) return;
     if (!IsAffineRect(q)) {
         DrawTriangle(target, q[0], q[1], q[2], paint);
         DrawTriangle(target, q[0], q[2], q[3], paint);

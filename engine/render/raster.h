@@ -27,12 +27,22 @@ struct Surface {
 enum class Sampling { Nearest, Bilinear };
 enum class Wrap { Repeat, Clamp, Mirror };
 
+struct TextureView;
+// Level `level` (1: half size) of a texture's box-filtered chain, made on first use; a level past
+// the chain's end gives its last one.
+using MipLevelFn = TextureView (*)(const void* owner, int level);
+
 struct TextureView {
     const Color32* pixels = nullptr;  // rows bottom first
     int width = 0;
     int height = 0;
     Sampling sampling = Sampling::Bilinear;
     Wrap wrap = Wrap::Repeat;
+    // Changes whenever the pixels may have changed (0: unknown, never the same twice).
+    std::uint64_t stamp = 0;
+    // Shrunk draws sample a smaller level when the texture offers them.
+    MipLevelFn mipLevel = nullptr;
+    const void* mipOwner = nullptr;
     bool Valid() const { return pixels && width > 0 && height > 0; }
 };
 

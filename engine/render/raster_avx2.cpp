@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace engine::raster::detail {
 
@@ -75,8 +76,47 @@ __attribute__((target("avx2"))) int BilinearRunAvx2(const Color32* r0, const Col
     return k;
 }
 
-// Mix of eight pixels, each at its own texel position (turned or scaled
-// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture.
+namespace {
+
+// Mix of eight pixels from their 2 x 2 footprints: q[k] holds pixel k's texels as
+// (x, y) (x+1, y) (x, y+1) (x+1, y+1), w[k] = (256 - fx) | fx << 16 and fy[k] its weights.
+// The horizontal sums are exact in 32 bits; the vertical step is bottom * 256 + (top - bottom) * fy,
+// the same integer as Mix.
+template <int k>
+TIBBY_AVX2 __m256i MixPairAvx2(const __m128i q[8], __m256i w, __m256i fy) {
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
+                                           6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(1 << 15);
+    // Pixel k in the low lane, pixel k + 4 in the high one: the packs below then keep the order.
+    const __m256i quad = _mm256_shuffle_epi8(_mm256_set_m128i(q[k + 4], q[k]), order);
+    const __m256i wk = _mm256_shuffle_epi32(w, k * 0x55), fk = _mm256_shuffle_epi32(fy, k * 0x55);
+    const __m256i bottom = _mm256_madd_epi16(_mm256_unpacklo_epi8(quad, zero), wk);
+    const __m256i top = _mm256_madd_epi16(_mm256_unpackhi_epi8(quad, zero), wk);
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_slli_epi32(bottom, 8), _mm256_mullo_epi32(_mm256_sub_epi32(top, bottom), fk));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, half), 16);
+}
+
+// Mix of eight pixels from their 2 x 2 footprints: q[k] holds pixel k's texels as
+// (x, y) (x+1, y) (x, y+1) (x+1, y+1), w = (256 - fx) | fx << 16 and fy its weights.
+// The horizontal sums are exact in 32 bits; the vertical step is bottom * 256 + (top - bottom) * fy,
+// the same integer as Mix.
+TIBBY_AVX2 __m256i MixEightAvx2(const __m128i q[8], __m256i w, __m256i fy) {
+    const __m256i a = _mm256_packs_epi32(MixPairAvx2<0>(q, w, fy), MixPairAvx2<1>(q, w, fy));
+    const __m256i b = _mm256_packs_epi32(MixPairAvx2<2>(q, w, fy), MixPairAvx2<3>(q, w, fy));
+    return _mm256_packus_epi16(a, b);
+}
+
+TIBBY_AVX2 __m128i QuadAt(const Color32* p, int w) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
+}
+
+}  // namespace
+
+// Mix of eight pixels at a time, each at its own texel position (turned or scaled
+// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture. Each
+// pixel's footprint is two 8-byte loads, one per texel row; no gathers.
 __attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
                                                       std::int64_t V, std::int64_t dU, std::int64_t dV,
                                                       int count, Color32* out) {
@@ -85,49 +125,102 @@ __attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
     const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
-    const __m256i width = _mm256_set1_epi32(w), byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
-    const __m256i zero = _mm256_setzero_si256();
-    const int* base = reinterpret_cast<const int*>(px);
+    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    alignas(32) int index[8];
+    __m128i q[8];
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
         const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
-        const __m256i idx =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), width), _mm256_srai_epi32(u, 16));
-        const __m256i g00 = _mm256_i32gather_epi32(base, idx, 4);
-        const __m256i g10 = _mm256_i32gather_epi32(base + 1, idx, 4);
-        const __m256i g01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(idx, width), 4);
-        const __m256i g11 = _mm256_i32gather_epi32(base + 1, _mm256_add_epi32(idx, width), 4);
+        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(w)),
+                                             _mm256_srai_epi32(u, 16));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
+        for (int j = 0; j < 8; ++j) q[j] = QuadAt(px + index[j], w);
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
-        // Each pixel's weights spread over its four 16-bit channel lanes.
-        const __m256i fx2 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        const __m256i gx = _mm256_sub_epi32(full, fx);
-        const __m256i gx2 = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16));
-        const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(full, fy), _mm256_slli_epi32(fy, 16));
-        __m256i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i wf = h ? _mm256_unpackhi_epi32(fx2, fx2) : _mm256_unpacklo_epi32(fx2, fx2);
-            const __m256i wg = h ? _mm256_unpackhi_epi32(gx2, gx2) : _mm256_unpacklo_epi32(gx2, gx2);
-            const __m256i p00 = h ? _mm256_unpackhi_epi8(g00, zero) : _mm256_unpacklo_epi8(g00, zero);
-            const __m256i p10 = h ? _mm256_unpackhi_epi8(g10, zero) : _mm256_unpacklo_epi8(g10, zero);
-            const __m256i p01 = h ? _mm256_unpackhi_epi8(g01, zero) : _mm256_unpacklo_epi8(g01, zero);
-            const __m256i p11 = h ? _mm256_unpackhi_epi8(g11, zero) : _mm256_unpacklo_epi8(g11, zero);
-            const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-            const __m256i bottom = _mm256_xor_si256(
-                _mm256_add_epi16(_mm256_mullo_epi16(p00, wg), _mm256_mullo_epi16(p10, wf)), flip);
-            const __m256i top = _mm256_xor_si256(
-                _mm256_add_epi16(_mm256_mullo_epi16(p01, wg), _mm256_mullo_epi16(p11, wf)), flip);
-            // Pixels 0,1 | 4,5 in the low half, 2,3 | 6,7 in the high one.
-            const __m256i w0 = h ? _mm256_shuffle_epi32(wy, 0xAA) : _mm256_shuffle_epi32(wy, 0x00);
-            const __m256i w1 = h ? _mm256_shuffle_epi32(wy, 0xFF) : _mm256_shuffle_epi32(wy, 0x55);
-            const __m256i offset = _mm256_set1_epi32(32768 * 256 + 32768);
-            const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(bottom, top), w0);
-            const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(bottom, top), w1);
-            halves[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, offset), 16),
-                                           _mm256_srli_epi32(_mm256_add_epi32(second, offset), 16));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(halves[0], halves[1]));
+        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), MixEightAvx2(q, weights, fy));
+    }
+    return k;
+}
+
+namespace {
+
+// Four texels of the vertical mix.
+TIBBY_AVX2 void VerticalFourAvx2(const Color32* r0, const Color32* r1, __m256i gy, __m256i wy, std::uint16_t* to) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1)));
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(a, gy), _mm256_mullo_epi16(b, wy));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_xor_si256(v, _mm256_set1_epi16(static_cast<short>(0x8000))));
+}
+
+// Pixels i and i + 4 of a block of eight from their columns of the vertical mix.
+template <int i>
+TIBBY_AVX2 __m256i HorizontalPairAvx2(const std::uint16_t* mixed, const int* column, __m256i w) {
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                           10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i both =
+        _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * column[i + 4])),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * column[i])));
+    const __m256i h = _mm256_madd_epi16(_mm256_shuffle_epi8(both, order), _mm256_shuffle_epi32(w, i * 0x55));
+    return _mm256_srli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(32768 * 256 + 32768)), 16);
+}
+
+}  // namespace
+
+// Mix of pixels that all read the same two texel rows (scaled, unturned spans): the vertical
+// mix is made once per texel of the run, v = p0 * (256 - fy) + p1 * fy (exact in 16 bits, kept
+// offset by 32768 for the signed multiply-add), then each pixel mixes two neighbours of v
+// horizontally. The sum is the same integer as Mix.
+__attribute__((target("avx2"))) int BilinearRowAvx2(const Color32* r0, const Color32* r1, int fy, int span,
+                                                    std::int64_t U, std::int64_t dU, int count,
+                                                    std::uint16_t* mixed, Color32* out) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 24;
+    if (dU >= kLimit || dU <= -kLimit || count < 8) return 0;
+    const __m256i gy = _mm256_set1_epi16(static_cast<short>(256 - fy)), wy = _mm256_set1_epi16(static_cast<short>(fy));
+    int j = 0;
+    for (; j + 4 <= span; j += 4) VerticalFourAvx2(r0 + j, r1 + j, gy, wy, mixed + 4 * j);
+    if (j < span && span >= 4) {
+        VerticalFourAvx2(r0 + span - 4, r1 + span - 4, gy, wy, mixed + 4 * (span - 4));  // not past the row
+    } else {
+        for (; j < span; ++j)
+            for (int c = 0; c < 4; ++c) {
+                const int v = reinterpret_cast<const std::uint8_t*>(r0 + j)[c] * (256 - fy) +
+                              reinterpret_cast<const std::uint8_t*>(r1 + j)[c] * fy;
+                mixed[4 * j + c] = static_cast<std::uint16_t>(v ^ 0x8000);
+            }
+    }
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
+    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    alignas(32) int column[8];
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(column), _mm256_srai_epi32(u, 16));
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
+        const __m256i w = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
+        const __m256i lo = _mm256_packs_epi32(HorizontalPairAvx2<0>(mixed, column, w),
+                                              HorizontalPairAvx2<1>(mixed, column, w));
+        const __m256i hi = _mm256_packs_epi32(HorizontalPairAvx2<2>(mixed, column, w),
+                                              HorizontalPairAvx2<3>(mixed, column, w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+    }
+    return k;
+}
+
+// The same mix over footprints already fetched (the wrapped texels at a span's ends).
+__attribute__((target("avx2"))) int MixQuadsAvx2(const Color32* quads, const int* fx, const int* fy, int count,
+                                                 Color32* out) {
+    const __m256i full = _mm256_set1_epi32(256);
+    __m128i q[8];
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        for (int j = 0; j < 8; ++j) q[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quads + 4 * (k + j)));
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fx + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fy + k));
+        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(full, x), _mm256_slli_epi32(x, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), MixEightAvx2(q, weights, y));
     }
     return k;
 }

@@ -110,6 +110,14 @@ __attribute__((target("avx2"))) int BilinearRunAvx2(const Color32* r0, const Col
 __attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
                                                       std::int64_t V, std::int64_t dU, std::int64_t dV,
                                                       int count, Color32* out);
+// Pixels reading texel rows r0 and r1 only (unturned spans): columns span+1 from r0 and r1 exist;
+// U is relative to them. mixed: room for 4 * (span + 8) values.
+__attribute__((target("avx2"))) int BilinearRowAvx2(const Color32* r0, const Color32* r1, int fy, int span,
+                                                    std::int64_t U, std::int64_t dU, int count,
+                                                    std::uint16_t* mixed, Color32* out);
+// quads: four texels per pixel ((x, y) (x+1, y) (x, y+1) (x+1, y+1)); fx, fy: its weights.
+__attribute__((target("avx2"))) int MixQuadsAvx2(const Color32* quads, const int* fx, const int* fy, int count,
+                                                 Color32* out);
 __attribute__((target("avx2"))) int BilinearAlphaRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
                                                          int i, int end, std::uint8_t* out);
 __attribute__((target("avx2"))) int BlendBrushAvx2(Color32* __restrict dst,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/render/draw_tally.h"
 #include "engine/render/raster.h"
 #include "engine/render/raster_bands.h"
 #include "engine/render/raster_kernels.h"
@@ -11,7 +12,12 @@ namespace engine::raster {
 using namespace detail;
 
 void DrawLine(const Surface& target, const Vertex& a, const Vertex& b, const Paint& paint) {
-    if (!Usable(target) || bands::KeepLine(target, a, b, paint)) return;
+    if (!Usable(target)) return;
+    if (tally::Active()) {
+        tally::Add(3), tally::AddSurface(target), tally::AddVertex(a), tally::AddVertex(b), tally::AddPaint(paint);
+        return;
+    }
+    if (bands::KeepLine(target, a, b, paint)) return;
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const float ax = std::clamp(a.x, -kMaxCoord, kMaxCoord), ay = std::clamp(a.y, -kMaxCoord, kMaxCoord);
     const float bx = std::clamp(b.x, -kMaxCoord, kMaxCoord), by = std::clamp(b.y, -kMaxCoord, kMaxCoord);

@@ -300,7 +300,75 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
             PutMix(out[i], px + y0 + x0, px + y0 + x1, px + y1 + x0, px + y1 + x1, fx, fy);
         }
     };
-    wrapped(0, a);
+#if defined(TIBBY_RASTER_AVX2)
+    if constexpr (std::is_same_v<Out, Color32>) {
+        // Unturned scaled spans read two texel rows, wrapped once for the whole span: the vertical
+        // mix is made per texel, and only pixels whose columns leave the texture wrap. (One texel
+        // per pixel keeps its fixed weights below.)
+        constexpr int kRowTexels = 2048;
+        int ax = 0, bx = 0;
+        if (!nearest && dV == 0 && dU != kUnitStep && n >= 8) InsideRange(U, dU, 0, w - 2, n, &ax, &bx);
+        const std::int64_t first = (U + dU * ax) >> 16, last = (U + dU * (bx - 1)) >> 16;
+        const std::int64_t lo = std::min(first, last), span = std::max(first, last) - lo + 2;
+        if (bx - ax >= 8 && span <= kRowTexels && HasAvx2()) {
+            thread_local std::uint16_t mixed[4 * (kRowTexels + 8)];
+            const std::int64_t iy = V >> 16;
+            const Color32* r0 = px + static_cast<long>(index(iy, h)) * w;
+            const Color32* r1 = px + static_cast<long>(index(iy + 1, h)) * w;
+            const int fy = static_cast<int>((V >> 8) & 255);
+            const int done = BilinearRowAvx2(r0 + lo, r1 + lo, fy, static_cast<int>(span), U + dU * ax - (lo << 16),
+                                             dU, bx - ax, mixed, out + ax);
+            auto rest = [&](int i0, int i1) {
+                for (int i = i0; i < i1; ++i) {
+                    const std::int64_t Ui = U + dU * i, ix = Ui >> 16;
+                    const int x0 = index(ix, w), x1 = index(ix + 1, w);
+                    PutMix(out[i], r0 + x0, r0 + x1, r1 + x0, r1 + x1, static_cast<int>((Ui >> 8) & 255), fy);
+                }
+            };
+            rest(0, ax);
+            rest(ax + done, n);
+            return;
+        }
+    }
+#endif
+    bool edgesDone = false;
+#if defined(TIBBY_RASTER_AVX2)
+    if constexpr (std::is_same_v<Out, Color32>) {
+        // The wrapped footprints of both ends are fetched first, then mixed in one vector pass.
+        if (!nearest && a + (n - b) >= 8 && n <= kChunk && HasAvx2()) {
+            struct Edges {
+                Color32 quads[4 * kChunk];
+                int fx[kChunk], fy[kChunk], at[kChunk];
+                Color32 mixed[kChunk];
+            };
+            thread_local Edges e;
+            int m = 0;
+            auto fetch = [&](int i0, int i1) {
+                for (int i = i0; i < i1; ++i, ++m) {
+                    const std::int64_t Ui = U + dU * i, Vi = V + dV * i;
+                    const std::int64_t ix = Ui >> 16, iy = Vi >> 16;
+                    const int x0 = index(ix, w), x1 = index(ix + 1, w);
+                    const long y0 = static_cast<long>(index(iy, h)) * w, y1 = static_cast<long>(index(iy + 1, h)) * w;
+                    Color32* q = e.quads + 4 * m;
+                    q[0] = px[y0 + x0], q[1] = px[y0 + x1], q[2] = px[y1 + x0], q[3] = px[y1 + x1];
+                    e.fx[m] = static_cast<int>((Ui >> 8) & 255);
+                    e.fy[m] = static_cast<int>((Vi >> 8) & 255);
+                    e.at[m] = i;
+                }
+            };
+            fetch(0, a);
+            fetch(b, n);
+            int k = MixQuadsAvx2(e.quads, e.fx, e.fy, m, e.mixed);
+            for (; k < m; ++k) {
+                const Color32* q = e.quads + 4 * k;
+                PutMix(e.mixed[k], q, q + 1, q + 2, q + 3, e.fx[k], e.fy[k]);
+            }
+            for (k = 0; k < m; ++k) out[e.at[k]] = e.mixed[k];
+            edgesDone = true;
+        }
+    }
+#endif
+    if (!edgesDone) wrapped(0, a);
     std::int64_t Ua = U + dU * a, Va = V + dV * a;
     if (nearest) {
         if (dV == 0 && dU == kUnitStep) {  // one texel per pixel: a straight copy
@@ -348,7 +416,7 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
             PutMix(out[i], p00, p00 + 1, p00 + w, p00 + w + 1, fx, fy);
         }
     }
-    wrapped(b, n);
+    if (!edgesDone) wrapped(b, n);
 }
 
 template <class Out>
@@ -593,10 +661,11 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
         if (paint.texture.Valid()) {
             Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
         } else {
-            std::fill(src, src + count, Color32{255, 255, 255, 255});
+            // White tinted by a flat colour is that colour.
+            std::fill(src, src + count, pl.flatColor ? pl.flat : Color32{255, 255, 255, 255});
         }
         if (pl.flatColor) {
-            Tint(src, count, pl.flat);
+            if (paint.texture.Valid()) Tint(src, count, pl.flat);
         } else {
             float c[4] = {at(2), at(3), at(4), at(5)};
             for (int i = 0; i < count; ++i) {

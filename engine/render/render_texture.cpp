@@ -57,16 +57,19 @@ bool RenderTexture::Create() {
 
 void RenderTexture::Release() {
     std::vector<Color32>().swap(m_Pixels);
+    m_Content = NextContentStamp();
 }
 
 raster::TextureView RenderTexture::View() const {
     if (m_Pixels.empty()) return {};
-    return raster::TextureView{m_Pixels.data(), m_Width, m_Height, SamplingOf(m_FilterMode),
-                               WrapOf(m_WrapMode)};
+    raster::TextureView view{m_Pixels.data(), m_Width, m_Height, SamplingOf(m_FilterMode), WrapOf(m_WrapMode)};
+    view.stamp = m_Content;
+    return view;
 }
 
 raster::Surface RenderTexture::Surface() {
     Create();
+    m_Content = NextContentStamp();
     return raster::Surface{m_Pixels.data(), m_Width, m_Height};
 }
 

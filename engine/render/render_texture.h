@@ -30,7 +30,7 @@ public:
     bool IsCreated() const { return !m_Pixels.empty(); }
 
     raster::TextureView View() const override;
-    // Creates the pixels when needed.
+    // Creates the pixels when needed. Taking it counts as a change of the pixels.
     raster::Surface Surface();
 
     // A pooled texture of that description, reused after ReleaseTemporary.
@@ -53,6 +53,7 @@ private:
     int m_Depth;
     RenderTextureFormat m_Format;
     std::vector<Color32> m_Pixels;
+    std::uint64_t m_Content = NextContentStamp();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/static_reset.h"
@@ -18,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/draw_tally.h"
 #include "engine/render/raster_bands.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
@@ -36,10 +38,19 @@
 namespace engine {
 namespace {
 
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
 struct State {
     bool wanted = false;
     bool requested = false;
     bool composing = false;  // this frame's step 11 draws the screen
+    bool tallied = false;    // ... only if its tally differs from the last drawn one
+    std::uint64_t tally = 0;  // of the cameras and canvases, this frame
+    std::uint64_t lastTally = 0;
+    bool lastTallyKnown = false;
+    long composeCount = 0;
     Ref<RenderTexture> screen;
     int composedFrame = -1;
     std::vector<Ref<Texture2D>> captures;
@@ -47,6 +58,7 @@ struct State {
     std::vector<Color32> maskStencil;
     std::vector<Color32> maskScratch;
     std::vector<const SpriteMask*> maskKey;
+    std::vector<PixelBox> maskBoxes;  // where the stencil holds anything
     const Camera* maskCamera = nullptr;
 };
 
@@ -56,6 +68,11 @@ State& S() {
 }
 
 ENGINE_STATIC_RESET([] { S() = State{}; });
+
+std::uint64_t Color32Word(Color32 c) {
+    return static_cast<std::uint64_t>(c.r) | static_cast<std::uint64_t>(c.g) << 8 |
+           static_cast<std::uint64_t>(c.b) << 16 | static_cast<std::uint64_t>(c.a) << 24;
+}
 
 float Dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -78,6 +95,12 @@ Ref<RenderTexture> EnsureScreen() {
 }
 
 void ClearRegion(const raster::Surface& t, const Rect& r, Color32 c) {
+    if (raster::tally::Active()) {
+        raster::tally::AddSurface(t);
+        raster::tally::AddFloat(r.x), raster::tally::AddFloat(r.y), raster::tally::AddFloat(r.width);
+        raster::tally::AddFloat(r.height), raster::tally::Add(Color32Word(c));
+        return;
+    }
     const int x0 = std::clamp(static_cast<int>(std::lround(r.XMin())), 0, t.width);
     const int x1 = std::clamp(static_cast<int>(std::lround(r.XMax())), 0, t.width);
     const int y0 = std::clamp(static_cast<int>(std::lround(r.YMin())), 0, t.height);
@@ -94,27 +117,71 @@ const Color32* MaskStencil(const Camera& cam, const DrawContext& ctx, const Rend
         if (m->Sprite() && m->SceneObjectOrNull() && InMask(cam, m->GetSceneObject()) && m->Affects(r))
             key.push_back(m);
     const std::size_t n = static_cast<std::size_t>(ctx.target.width) * ctx.target.height;
+    if (raster::tally::Active()) {
+        // The masks' own draws and cut-offs stand for the stencil; nothing is kept for the real pass.
+        for (const SpriteMask* m : key) {
+            const Sprite& sprite = *m->Sprite();
+            raster::Paint paint;
+            paint.blend = raster::Blend::Replace;
+            if (sprite.GetTexture()) paint.texture = sprite.GetTexture()->View();
+            DrawWorldRect(ctx, m->GetTransform().LocalToWorld(), m->LocalRect(), sprite.UvRect(), Color::White(),
+                          paint);
+            raster::tally::AddFloat(m->AlphaCutoff());
+        }
+        static const Color32 stand{};
+        return &stand;
+    }
     if (key == s.maskKey && s.maskCamera == &cam && s.maskStencil.size() == n) return s.maskStencil.data();
     raster::bands::Flush();  // kept draws may read the stencil about to change
     s.maskKey = key;
     s.maskCamera = &cam;
-    s.maskStencil.assign(n, Color32{});
-    s.maskScratch.assign(n, Color32{});
-    raster::Surface scratch{s.maskScratch.data(), ctx.target.width, ctx.target.height};
+    const int w = ctx.target.width, h = ctx.target.height;
+    // Only the masks' own pixel boxes are cleared and written: a small mask on a large target
+    // costs its size, not the target's.
+    auto clearBox = [&](std::vector<Color32>& v, const PixelBox& b) {
+        for (int y = b.y0; y < b.y1; ++y)
+            std::fill(v.begin() + static_cast<long>(y) * w + b.x0, v.begin() + static_cast<long>(y) * w + b.x1, Color32{});
+    };
+    if (s.maskStencil.size() != n) {
+        s.maskStencil.assign(n, Color32{});
+        s.maskScratch.assign(n, Color32{});
+    } else {
+        for (const PixelBox& b : s.maskBoxes) clearBox(s.maskStencil, b);
+    }
+    s.maskBoxes.clear();
+    raster::Surface scratch{s.maskScratch.data(), w, h};
     for (const SpriteMask* m : key) {
         const Sprite& sprite = *m->Sprite();
-        std::fill(s.maskScratch.begin(), s.maskScratch.end(), Color32{});
+        const Matrix4x4 toWorld = m->GetTransform().LocalToWorld();
+        const Rect r = m->LocalRect();
+        PixelBox box{w, h, 0, 0};
+        for (Vector2 c : {Vector2{r.x, r.y}, Vector2{r.x, r.YMax()}, Vector2{r.XMax(), r.y}, Vector2{r.XMax(), r.YMax()}}) {
+            const Vector2 p = ctx.ToPixels(toWorld.MultiplyPoint3x4({c.x, c.y, 0}));
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                box = PixelBox{0, 0, w, h};
+                break;
+            }
+            box.x0 = std::min(box.x0, static_cast<int>(std::clamp(std::floor(p.x) - 1, 0.0f, float(w))));
+            box.y0 = std::min(box.y0, static_cast<int>(std::clamp(std::floor(p.y) - 1, 0.0f, float(h))));
+            box.x1 = std::max(box.x1, static_cast<int>(std::clamp(std::ceil(p.x) + 1, 0.0f, float(w))));
+            box.y1 = std::max(box.y1, static_cast<int>(std::clamp(std::ceil(p.y) + 1, 0.0f, float(h))));
+        }
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) continue;
+        clearBox(s.maskScratch, box);
         DrawContext mc = ctx;
         mc.target = scratch;
         mc.stencil = nullptr;
         raster::Paint paint;
         paint.blend = raster::Blend::Replace;
         if (sprite.GetTexture()) paint.texture = sprite.GetTexture()->View();
-        DrawWorldRect(mc, m->GetTransform().LocalToWorld(), m->LocalRect(), sprite.UvRect(), Color::White(),
-                      paint);
+        DrawWorldRect(mc, toWorld, r, sprite.UvRect(), Color::White(), paint);
         const int cutoff = static_cast<int>(std::clamp(m->AlphaCutoff(), 0.0f, 1.0f) * 255.0f);
-        for (std::size_t i = 0; i < n; ++i)
-            if (s.maskScratch[i].a > cutoff) s.maskStencil[i].a = 255;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * w;
+            for (int x = box.x0; x < box.x1; ++x)
+                if (s.maskScratch[row + x].a > cutoff) s.maskStencil[row + x].a = 255;
+        }
+        s.maskBoxes.push_back(box);
     }
     return s.maskStencil.data();
 }
@@ -332,36 +399,96 @@ void FillCaptures() {
     s.captures.clear();
 }
 
+// The screen cameras, the overlay canvases and (at the overlay pass) the immediate overlay, in
+// draw order. Target cameras and post-render hooks are not part of it.
+void DrawScreen(const raster::Surface& screen, const std::vector<Camera*>& cams) {
+    for (Camera* cam : cams)
+        if (cam->IsHookEnabled() && !cam->TargetTexture()) {
+            Ref<Camera> keep(cam);
+            DrawInto(*cam, screen);
+        }
+    DrawOverlayCanvases(screen);
+}
+
 void RenderPhase() {
     State& s = S();
     s.composing = s.wanted || s.requested;
+    // A wanted screen nobody asked for this frame is tallied first and drawn at the overlay pass
+    // only when the tally moved; a requested one (screenshots) is drawn as the frame goes.
+    const bool fresh = !s.screen || s.screen->Width() != Screen::Width() || s.screen->Height() != Screen::Height();
+    s.tallied = s.composing && !s.requested && !fresh;
     s.requested = false;
     raster::Surface screen{};
     if (s.composing) {
         screen = EnsureScreen()->Surface();
-        raster::Clear(screen, Color32(0, 0, 0, 255));
+        if (!s.tallied) raster::Clear(screen, Color32(0, 0, 0, 255));
     }
     Scratch<Camera*> cams;
     CamerasByDepth(*cams);
+    std::optional<raster::tally::Scope> tally;
+    if (s.tallied) tally.emplace();
     for (Camera* cam : *cams) {
         if (!cam->IsHookEnabled()) continue;
         Ref<Camera> keep(cam);
         if (Ref<RenderTexture> target = cam->TargetTexture()) {
+            raster::tally::Pause drawn;
             DrawInto(*cam, target->Surface());
         } else if (s.composing) {
             DrawInto(*cam, screen);
         }
+        raster::tally::Pause hooks;
         PostRender(*cam);
     }
-    if (s.composing) DrawOverlayCanvases(EnsureScreen()->Surface());
+    if (s.composing) DrawOverlayCanvases(screen);
+    if (tally) {
+        s.tally = tally->Value();
+    } else if (s.composing && s.wanted) {
+        // Drawn without a tally: tallied now, as it stands after the draws.
+        raster::tally::Scope drawn;
+        DrawScreen(screen, *cams);
+        s.tally = drawn.Value();
+    }
 }
 
 void OverlayPhase() {
     State& s = S();
     if (!s.composing) return;
-    DrawImmediateOverlay(EnsureScreen()->Surface());
-    s.composedFrame = Time::FrameCount();
+    const raster::Surface screen = EnsureScreen()->Surface();
+    if (s.tallied) {
+        std::uint64_t value;
+        {
+            raster::tally::Scope tally;
+            raster::tally::Add(s.tally);
+            DrawImmediateOverlay(screen);
+            value = tally.Value();
+        }
+        if (!s.lastTallyKnown || value != s.lastTally) {
+            raster::Clear(screen, Color32(0, 0, 0, 255));
+            Scratch<Camera*> cams;
+            CamerasByDepth(*cams);
+            DrawScreen(screen, *cams);
+            DrawImmediateOverlay(screen);
+            s.composedFrame = Time::FrameCount();
+            ++s.composeCount;
+        }
+        s.lastTally = value;
+        s.lastTallyKnown = true;
+    } else {
+        DrawImmediateOverlay(screen);
+        s.composedFrame = Time::FrameCount();
+        ++s.composeCount;
+        s.lastTallyKnown = false;
+        if (s.wanted) {
+            // The tally of what was just drawn, so a still next frame is not drawn again.
+            raster::tally::Scope overlay;
+            raster::tally::Add(s.tally);
+            DrawImmediateOverlay(screen);
+            s.lastTally = overlay.Value();
+            s.lastTallyKnown = true;
+        }
+    }
     s.composing = false;
+    s.tallied = false;
     FillCaptures();
 }
 
@@ -408,11 +535,15 @@ void SoftwareRenderer::ComposeScreenNow() {
     raster::Clear(screen, Color32(0, 0, 0, 255));
     Scratch<Camera*> cams;
     CamerasByDepth(*cams);
-    for (Camera* cam : *cams)
-        if (cam->IsHookEnabled() && !cam->TargetTexture()) DrawInto(*cam, screen);
-    DrawOverlayCanvases(screen);
+    DrawScreen(screen, *cams);
     DrawImmediateOverlay(screen);
     S().composedFrame = Time::FrameCount();
+    ++S().composeCount;
+    S().lastTallyKnown = false;
+}
+
+long SoftwareRenderer::ComposeCount() {
+    return S().composeCount;
 }
 
 Ref<Texture2D> Screenshot::CaptureScreen() {

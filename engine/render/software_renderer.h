@@ -29,8 +29,12 @@ public:
     static void RequestScreen();
     // The screen image, sized like the screen; unset until first composed.
     static Ref<RenderTexture> ScreenImage();
-    // Frame count of the last composition; -1 before any.
+    // Frame count of the last composition; -1 before any. A wanted screen whose draws are
+    // the same as at its last composition (nothing moved, changed or appeared) is not drawn
+    // again: the image and this frame count stay.
     static int ComposedFrame();
+    // Compositions of the screen in this run.
+    static long ComposeCount();
     // Threads drawing a camera's renderers, in bands of rows (1, the default, draws on the main
     // thread); the pixels are the same for any count. Kept across runtimes.
     static void SetThreadCount(int threads);

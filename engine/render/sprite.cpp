@@ -42,23 +42,26 @@ engine::Color Sprite::PlaceholderColor(std::string_view name) {
     // FNV-1a: fixed across runs and platforms, unlike std::hash.
     std::uint32_t hash = 2166136261u;
     for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
-    // A hue from the hash, at full saturation and value.
-    const float hue = static_cast<float>(hash % 360u) / 60.0f;
-    const float x = 1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f);
-    switch (static_cast<int>(hue)) {
-        case 0:
-            return {1.0f, x, 0.0f, 1.0f};
-        case 1:
-            return {x, 1.0f, 0.0f, 1.0f};
-        case 2:
-            return {0.0f, 1.0f, x, 1.0f};
-        case 3:
-            return {0.0f, x, 1.0f, 1.0f};
-        case 4:
-            return {x, 0.0f, 1.0f, 1.0f};
-        default:
-            return {1.0f, 0.0f, x, 1.0f};
-    }
+    // Soft colours that sit calmly behind a game and tell neighbours apart: twelve hues in three
+    // shades, so the parts of one character rarely share a colour.
+    static constexpr float kPalette[12][3] = {
+        {0.96f, 0.80f, 0.76f}, {0.98f, 0.88f, 0.70f}, {0.95f, 0.93f, 0.72f}, {0.82f, 0.92f, 0.74f},
+        {0.72f, 0.90f, 0.84f}, {0.72f, 0.87f, 0.93f}, {0.78f, 0.82f, 0.95f}, {0.87f, 0.80f, 0.94f},
+        {0.94f, 0.79f, 0.88f}, {0.86f, 0.84f, 0.78f}, {0.80f, 0.89f, 0.89f}, {0.93f, 0.85f, 0.80f}};
+    static constexpr float kShade[3] = {0.86f, 0.94f, 1.0f};
+    const float* c = kPalette[hash % 12u];
+    const float k = kShade[(hash / 12u) % 3u];
+    return {c[0] * k, c[1] * k, c[2] * k, 1.0f};
+}
+
+engine::Color Sprite::PlaceholderFrameColor(std::string_view name) {
+    const engine::Color c = PlaceholderColor(name);
+    return {c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, 1.0f};
+}
+
+engine::Color Sprite::PlaceholderInkColor(std::string_view name) {
+    const engine::Color c = PlaceholderColor(name);
+    return {c.r * 0.28f, c.g * 0.28f, c.b * 0.28f, 1.0f};
 }
 
 Ref<Sprite> Sprite::CreatePlaceholder(std::string name, int width, int height, float pixelsPerUnit) {
@@ -67,17 +70,15 @@ Ref<Sprite> Sprite::CreatePlaceholder(std::string name, int width, int height, f
     if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit)) pixelsPerUnit = 100.0f;
     auto texture = std::make_shared<Texture2D>(width, height);
     texture->SetName(name);
-    const Color32 grey(128, 128, 128, 255), magenta(255, 0, 255, 255), mark(PlaceholderColor(name));
+    const Color32 frame(PlaceholderFrameColor(name)), fill(PlaceholderColor(name));
     const int border = std::max(1, std::min(width, height) / 25);
     raster::Surface s = texture->Surface();
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool edge = x < border || y < border || x >= width - border || y >= height - border;
-            const bool centre =
-                std::abs(2 * x + 1 - width) < width / 3 && std::abs(2 * y + 1 - height) < height / 3;
-            s.Row(y)[x] = edge ? magenta : (centre ? mark : grey);
+            s.Row(y)[x] = edge ? frame : fill;
         }
-    }
+    texture->Apply(false);
     auto sprite =
         std::make_shared<Sprite>(Ref<Texture2D>(texture), Rect(0.0f, 0.0f, float(width), float(height)),
                                  Vector2{width * 0.5f, height * 0.5f}, pixelsPerUnit);

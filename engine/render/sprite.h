@@ -19,12 +19,16 @@ public:
     // rect outside the texture or a pixels-per-unit value that is not positive.
     static Ref<Sprite> Create(Ref<Texture2D> texture, const Rect& rect, Vector2 normalisedPivot,
                               float pixelsPerUnit = 100.0f);
-    // Stands in for missing art: a grey box with a magenta border and a
-    // centre patch in PlaceholderColor(name); keeps the name.
+    // Stands in for missing art: a box in PlaceholderColor(name) inside a frame of
+    // PlaceholderFrameColor(name); keeps the name. Renderers write the name over it at
+    // screen resolution (placeholder_drawing.h).
     static Ref<Sprite> CreatePlaceholder(std::string name, int width = 100, int height = 100,
                                          float pixelsPerUnit = 100.0f);
-    // The same opaque colour for the same name, in every run.
+    // The same soft opaque colour for the same name, in every run.
     static engine::Color PlaceholderColor(std::string_view name);
+    // A darker shade of it for the frame, and a dark one for the name.
+    static engine::Color PlaceholderFrameColor(std::string_view name);
+    static engine::Color PlaceholderInkColor(std::string_view name);
 
     const Ref<Texture2D>& GetTexture() const { return m_Texture; }
     const Rect& GetRect() const { return m_Rect; }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "engine/render/pixel_font.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/render/vector_sprite.h"
@@ -35,23 +34,10 @@ std::string StemOf(const std::string& resourcePath) {
     return slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
 }
 
-// Missing art: a box in the name's colour inside the magenta edge, with the
-// name written in it, so a screen of placeholders still says what is where.
+// Missing art: a box in the name's colour; renderers write the name over it at screen
+// resolution, so a screen of placeholders still says what is where.
 std::shared_ptr<Object> Placeholder(const std::string& name) {
-    Ref<Sprite> sprite = Sprite::CreatePlaceholder(name);
-    Texture2D& texture = *sprite->GetTexture();
-    raster::Surface s = texture.Surface();
-    const Color32 edge(255, 0, 255, 255), fill(Sprite::PlaceholderColor(name));
-    int border = 0;
-    while (border < s.width / 2 && s.Row(s.height / 2)[border] == edge) ++border;
-    for (int y = border; y < s.height - border; ++y)
-        for (int x = border; x < s.width - border; ++x) s.Row(y)[x] = fill;
-    const bool light = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b > 127.5f;
-    const Color32 ink = light ? Color32(0, 0, 0, 255) : Color32(255, 255, 255, 255);
-    const int inset = border + 2;
-    pixel_font::DrawCentred(s, inset, inset, s.width - 2 * inset, s.height - 2 * inset, name, ink);
-    texture.Apply(false);
-    return sprite.Shared();
+    return Sprite::CreatePlaceholder(name).Shared();
 }
 
 struct Meta {

@@ -10,6 +10,7 @@
 #include "engine/data/field_visitor.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/material.h"
+#include "engine/render/placeholder_drawing.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -98,16 +99,11 @@ void SpriteRenderer::Draw(const DrawContext& ctx) {
     }
 
     const Ref<Texture2D>& texture = sprite.GetTexture();
-    if (!texture) {
-        // Missing art: a box in the name's colour with a magenta outline.
+    if (!texture || sprite.IsPlaceholder()) {
+        // Missing art: a box in the name's colour with the name written at screen resolution.
         engine::Color tint;
         const raster::Paint paint = ctx.PaintOf(material, nullptr, tint);
-        const float border = std::max(std::fabs(rect.width), std::fabs(rect.height)) / 25.0f;
-        DrawWorldRect(ctx, toWorld, rect, {}, engine::Color::Magenta() * m_Color * tint, paint);
-        const Rect inner(rect.x + border, rect.y + border, rect.width - 2 * border, rect.height - 2 * border);
-        if (inner.width > 0 && inner.height > 0)
-            DrawWorldRect(ctx, toWorld, inner, {},
-                          engine::Sprite::PlaceholderColor(sprite.Name()) * m_Color * tint, paint);
+        DrawPlaceholder(ctx, toWorld, rect, sprite.Name(), m_Color * tint, paint);
         return;
     }
     engine::Color tint;

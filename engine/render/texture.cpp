@@ -116,6 +116,7 @@ engine::Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const engine::Color& color) {
     RequireReadable();
+    Touch();
     m_Pixels[IndexOf(x, y)] = Color32(color);
 }
 
@@ -155,6 +156,7 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
 void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::span<const Color32> colors) {
     RequireReadable();
     CheckBlock(x, y, blockWidth, blockHeight, colors.size(), true);
+    Touch();
     for (int j = 0; j < blockHeight; ++j)
         std::copy_n(colors.begin() + static_cast<long>(j) * blockWidth, blockWidth,
                     m_Pixels.begin() + static_cast<long>(y + j) * m_Width + x);
@@ -163,12 +165,14 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::
 void Texture2D::SetPixels(std::span<const engine::Color> colors) {
     RequireReadable();
     CheckBlock(0, 0, m_Width, m_Height, colors.size(), true);
+    Touch();
     std::transform(colors.begin(), colors.end(), m_Pixels.begin(),
                    [](const engine::Color& c) { return Color32(c); });
 }
 
 void Texture2D::Apply(bool, bool makeNoLongerReadable) {
     ++m_Revision;
+    Touch();
     if (makeNoLongerReadable) m_Readable = false;
 }
 
@@ -196,6 +200,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReada
     m_Format = TextureFormat::RGBA32;
     m_Readable = !markNonReadable;
     ++m_Revision;
+    Touch();
     return true;
 }
 
@@ -229,6 +234,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
     const int sh = static_cast<int>(std::lround(std::fabs(source.height)));
     if (sx < 0 || sy < 0 || sw > from.width - sx || sh > from.height - sy)
         Log::Error("Texture2D.ReadPixels: reading pixels outside the render target");
+    Touch();
     for (int j = 0; j < sh; ++j) {
         const int ry = sy + j, wy = destY + j;
         if (ry < 0 || ry >= from.height || wy < 0 || wy >= m_Height) continue;
@@ -252,12 +258,69 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipmaps
     m_Format = format;
     m_Mipmaps = mipmaps;
     ++m_Revision;
+    Touch();
     return true;
 }
 
+std::uint64_t NextContentStamp() {
+    static std::uint64_t count = 0;
+    return ++count;
+}
+
+void Texture2D::Touch() {
+    m_Content = NextContentStamp();
+}
+
 raster::TextureView Texture2D::View() const {
-    return raster::TextureView{m_Pixels.data(), m_Width, m_Height, SamplingOf(m_FilterMode),
-                               WrapOf(m_WrapMode)};
+    if (m_Content == 0) const_cast<Texture2D*>(this)->m_Content = NextContentStamp();
+    raster::TextureView view{m_Pixels.data(), m_Width, m_Height, SamplingOf(m_FilterMode), WrapOf(m_WrapMode)};
+    view.stamp = m_Content;
+    view.mipOwner = this;
+    view.mipLevel = [](const void* owner, int level) { return static_cast<const Texture2D*>(owner)->MipView(level); };
+    return view;
+}
+
+raster::TextureView Texture2D::MipView(int level) const {
+    if (m_MipContent != m_Content) {
+        m_Mips.clear();
+        m_MipContent = m_Content;
+    }
+    // Each level halves the one above (odd sides round up) with a 2 x 2 box, the last row or column
+    // taken twice; made only as deep as asked.
+    while (static_cast<int>(m_Mips.size()) < level && (m_Mips.empty() || m_Mips.back().width > 1 ||
+                                                       m_Mips.back().height > 1)) {
+        const Color32* src = m_Mips.empty() ? m_Pixels.data() : m_Mips.back().pixels.data();
+        const int sw = m_Mips.empty() ? m_Width : m_Mips.back().width;
+        const int sh = m_Mips.empty() ? m_Height : m_Mips.back().height;
+        Level next;
+        next.width = std::max(1, (sw + 1) / 2);
+        next.height = std::max(1, (sh + 1) / 2);
+        next.pixels.resize(static_cast<std::size_t>(next.width) * next.height);
+        for (int y = 0; y < next.height; ++y) {
+            const Color32* r0 = src + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sw;
+            const Color32* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sw;
+            Color32* out = next.pixels.data() + static_cast<std::size_t>(y) * next.width;
+            for (int x = 0; x < next.width; ++x) {
+                const int x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
+                const Color32 a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
+                // Colours weighted by alpha, so clear texels around a shape lend it no dark rim.
+                const int alpha = a.a + b.a + c.a + d.a;
+                auto channel = [&](std::uint8_t Color32::*f) {
+                    if (alpha == 0) return static_cast<std::uint8_t>((a.*f + b.*f + c.*f + d.*f + 2) / 4);
+                    const int sum = a.*f * a.a + b.*f * b.a + c.*f * c.a + d.*f * d.a;
+                    return static_cast<std::uint8_t>((sum + alpha / 2) / alpha);
+                };
+                out[x] = Color32{channel(&Color32::r), channel(&Color32::g), channel(&Color32::b),
+                                 static_cast<std::uint8_t>((alpha + 2) / 4)};
+            }
+        }
+        m_Mips.push_back(std::move(next));
+    }
+    if (m_Mips.empty() || level <= 0) return View();
+    const Level& l = m_Mips[static_cast<std::size_t>(std::min<int>(level, static_cast<int>(m_Mips.size())) - 1)];
+    raster::TextureView view{l.pixels.data(), l.width, l.height, SamplingOf(m_FilterMode), WrapOf(m_WrapMode)};
+    view.stamp = m_Content;
+    return view;
 }
 
 Ref<Texture2D> Texture2D::WhiteTexture() {

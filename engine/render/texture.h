@@ -90,7 +90,13 @@ public:
 
     raster::TextureView View() const override;
     // Draw target over the pixels (renderer and tools; no readability check).
-    raster::Surface Surface() { return raster::Surface{m_Pixels.data(), m_Width, m_Height}; }
+    raster::Surface Surface() {
+        Touch();
+        return raster::Surface{m_Pixels.data(), m_Width, m_Height};
+    }
+    // Levels 1.. of the box-filtered half-size chain, made on first use and again after the pixels
+    // changed (main thread only); a level past the end gives the last (1 x 1).
+    raster::TextureView MipView(int level) const;
     std::span<const Color32> RawPixels() const { return m_Pixels; }
 
     // A shared 4x4 opaque white texture.
@@ -100,6 +106,7 @@ private:
     void RequireReadable() const;
     void CheckBlock(int x, int y, int w, int h, std::size_t count, bool countMatters) const;
     std::size_t IndexOf(int x, int y) const;
+    void Touch();
 
     int m_Width;
     int m_Height;
@@ -108,6 +115,16 @@ private:
     bool m_Readable = true;
     int m_Revision = 0;
     std::vector<Color32> m_Pixels;
+    std::uint64_t m_Content = 0;  // a stamp unique to the pixels as they are
+    struct Level {
+        std::vector<Color32> pixels;
+        int width = 0, height = 0;
+    };
+    mutable std::vector<Level> m_Mips;
+    mutable std::uint64_t m_MipContent = 0;
 };
+
+// A run-wide counter for content stamps (textures, render targets): each call a new value.
+std::uint64_t NextContentStamp();
 
 }  // namespace engine

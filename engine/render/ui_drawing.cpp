@@ -9,7 +9,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/draw_tally.h"
 #include "engine/render/material.h"
+#include "engine/render/placeholder_drawing.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/render/vector_sprite.h"
@@ -84,25 +86,34 @@ struct ClipStencil {
     int width = 0, height = 0;
 
     const Color32* For(const raster::Surface& target, const Rect& clip) {
+        if (raster::tally::Active()) {  // the clip stands for the stencil it would make
+            raster::tally::AddFloat(clip.x), raster::tally::AddFloat(clip.y);
+            raster::tally::AddFloat(clip.width), raster::tally::AddFloat(clip.height);
+            static const Color32 stand{};
+            return &stand;
+        }
         if (width != target.width || height != target.height) {
             width = target.width, height = target.height;
             pixels.assign(static_cast<std::size_t>(width) * height, Color32{});
             rect = Rect(-1, -1, -1, -1);
         }
         if (!(clip == rect)) {
-            std::fill(pixels.begin(), pixels.end(), Color32{});
-            // Pixel centres inside the clip.
-            const int x0 = std::max(0, static_cast<int>(std::ceil(clip.XMin() - 0.5f)));
-            const int x1 = std::min(width, static_cast<int>(std::ceil(clip.XMax() - 0.5f)));
-            const int y0 = std::max(0, static_cast<int>(std::ceil(clip.YMin() - 0.5f)));
-            const int y1 = std::min(height, static_cast<int>(std::ceil(clip.YMax() - 0.5f)));
-            for (int y = y0; y < y1; ++y)
-                std::fill(pixels.begin() + static_cast<long>(y) * width + x0,
-                          pixels.begin() + static_cast<long>(y) * width + std::max(x0, x1),
-                          Color32(255, 255, 255, 255));
+            // Only the old clip's pixels are cleared: a change of clip costs the clips' sizes.
+            Fill(rect, Color32{});
+            Fill(clip, Color32(255, 255, 255, 255));
             rect = clip;
         }
         return pixels.data();
+    }
+    // Pixel centres inside r.
+    void Fill(const Rect& r, Color32 c) {
+        const int x0 = std::max(0, static_cast<int>(std::ceil(r.XMin() - 0.5f)));
+        const int x1 = std::min(width, static_cast<int>(std::ceil(r.XMax() - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(r.YMin() - 0.5f)));
+        const int y1 = std::min(height, static_cast<int>(std::ceil(r.YMax() - 0.5f)));
+        for (int y = y0; y < y1; ++y)
+            std::fill(pixels.begin() + static_cast<long>(y) * width + x0,
+                      pixels.begin() + static_cast<long>(y) * width + std::max(x0, x1), c);
     }
 };
 
@@ -133,6 +144,22 @@ void DrawImage(const DrawContext& ctx, ui::Image& image, const Matrix4x4& toWorl
                     {toWorld.MultiplyPoint3x4({pts[i].x, pts[i].y, 0}), 0, 0, s.color * color * tint});
             DrawWorldTriangles(ctx, tris, paint);
         }
+        return;
+    }
+    if (sprite && (sprite->IsPlaceholder() || !sprite->GetTexture())) {
+        // Missing art: the image's own shape in the name's colour, the name at screen resolution.
+        Color tint;
+        const raster::Paint paint = ctx.PaintOf(material, nullptr, tint);
+        if (image.Type() != ui::ImageType::Filled) {
+            DrawPlaceholder(ctx, toWorld, image.DrawRect(), sprite->Name(), color * tint, paint);
+            return;
+        }
+        const Color fill = Sprite::PlaceholderColor(sprite->Name()) * color * tint;
+        std::vector<WorldVertex> tris;
+        for (const ui::UiVertex& v : image.Triangles())
+            tris.push_back({toWorld.MultiplyPoint3x4({v.position.x, v.position.y, 0}), 0, 0, fill});
+        DrawWorldTriangles(ctx, tris, paint);
+        DrawPlaceholderLabel(ctx, toWorld, image.DrawRect(), sprite->Name(), color * tint, paint);
         return;
     }
     const Texture2D* texture = sprite && sprite->GetTexture() ? sprite->GetTexture().Get() : nullptr;

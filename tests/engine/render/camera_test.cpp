@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/time/time.h"
 #include "engine/render/screen.h"
@@ -225,6 +228,67 @@ TEST_F(CameraTest, ScreenDefaultsAndSettings) {
     EXPECT_EQ(Screen::SleepTimeout(), Screen::SleepNever);
     Screen::SetSleepTimeout(-7);
     EXPECT_EQ(Screen::SleepTimeout(), Screen::SleepNever);
+}
+
+}  // namespace
+
+namespace {
+
+class UpdateCounter : public Behaviour {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+// A wanted screen is composed again only when something it draws changed; the game runs on.
+TEST_F(CameraTest, AStillScreenIsNotComposedAgain) {
+    auto o = SceneObject::Create("Cam");
+    o->GetTransform().SetPosition({0, 0, -10});
+    auto cam = o->AddComponent<Camera>();
+    cam->SetOrthographicSize(3.6f);  // 100 pixels per unit
+    cam->SetBackgroundColor(Color::Blue());
+    auto counter = o->AddComponent<UpdateCounter>();
+    Ref<SpriteRenderer> sprite = MakeSprite("S", Color::Red());
+    SoftwareRenderer::SetScreenWanted(true);
+    auto centre = [] {
+        const auto view = SoftwareRenderer::ScreenImage()->View();
+        return view.pixels[360 * view.width + 640];
+    };
+    Step();
+    EXPECT_EQ(centre(), Color32(255, 0, 0, 255));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Color32 centre;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, Color32(255, 0, 0, 255)},
+        {"a move", [&] { sprite->GetTransform().SetPosition({3, 0, 0}); }, Color32(0, 0, 255, 255)},
+        {"a move back", [&] { sprite->GetTransform().SetPosition({0, 0, 0}); }, Color32(255, 0, 0, 255)},
+        {"new texels",
+         [&] {
+             Texture2D& t = *sprite->Sprite()->GetTexture();
+             t.SetPixels32(std::vector<Color32>(static_cast<size_t>(t.Width()) * t.Height(), Color32(255, 255, 255, 255)));
+             t.Apply();
+         },
+         Color32(255, 255, 255, 255)},
+        {"a colour", [&] { sprite->SetColor(Color::Green()); }, Color32(0, 255, 0, 255)},
+        {"a hidden renderer", [&] { sprite->SetEnabled(false); }, Color32(0, 0, 255, 255)},
+        {"a background", [&] { cam->SetBackgroundColor(Color::Black()); }, Color32(0, 0, 0, 255)},
+    };
+    for (const Case& k : cases) {
+        const long before = SoftwareRenderer::ComposeCount();
+        const int updates = counter->updates;
+        k.change();
+        Step();
+        EXPECT_EQ(SoftwareRenderer::ComposeCount() - before, std::string(k.what) == "nothing" ? 0 : 1) << k.what;
+        EXPECT_EQ(centre(), k.centre) << k.what;
+        StepFrames(3);
+        EXPECT_EQ(SoftwareRenderer::ComposeCount() - before, std::string(k.what) == "nothing" ? 0 : 1)
+            << k.what << ": still frames composed";
+        EXPECT_EQ(counter->updates, updates + 4) << k.what;
+    }
+    SoftwareRenderer::SetScreenWanted(false);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
+#include "engine/render/sprite_renderer.h"
+#include "tests/engine/render/scene_pieces.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -85,37 +89,65 @@ TEST(PixelFontTest, DrawsGlyphsCentredAndStaysInsideTheBox) {
 
 class PlaceholderTest : public test::EngineTest {};
 
-TEST_F(PlaceholderTest, MissingArtIsABoxInItsNamesColourWithItsNameWritten) {
+// The stand-in's box is the name's soft colour in a darker frame; the name is written by the
+// renderer on the screen: crisp (whole font pixels at most twice their size), inside the box, the
+// same pixels whether the piece is flipped or not, and small in the corner of a background.
+TEST_F(PlaceholderTest, MissingArtIsASoftBoxWithItsNameWrittenOnTheScreen) {
     auto spriteOnly = [](const std::shared_ptr<engine::Object>& a) -> std::shared_ptr<engine::Object> {
         return std::dynamic_pointer_cast<engine::Sprite>(a) ? a : nullptr;
     };
-    for (const char* name : {"I", "Dad_Head", "Zinnie_Bow_Left_Long_Name_That_Does_Not_Fit"}) {
+    struct Case {
+        const char* name;
+        float size;  // units of 10 pixels
+        bool background;
+    };
+    const Case cases[] = {{"I", 3, false},
+                          {"Dad_Head", 8, false},
+                          {"Zinnie_Bow_Left_Long_Name_That_Does_Not_Fit", 6, false},
+                          {"room", 40, true}};
+    auto cam = rendertest::MakeCamera(200);
+    for (const Case& k : cases) {
         auto sprite = std::dynamic_pointer_cast<engine::Sprite>(
-            engine::Resources::StandInFor(std::string("Characters/") + name, spriteOnly));
+            engine::Resources::StandInFor(std::string("Characters/") + k.name, spriteOnly));
         ASSERT_TRUE(sprite);
         EXPECT_TRUE(sprite->IsPlaceholder());
-        EXPECT_EQ(sprite->Name(), name);
-        engine::Texture2D& t = *sprite->GetTexture();
-        const Color32 fill(engine::Sprite::PlaceholderColor(name));
-        EXPECT_EQ(Color32(t.GetPixel(0, 0)), Color32(255, 0, 255, 255));
-        EXPECT_EQ(Color32(t.GetPixel(6, 6)), fill);
-        EXPECT_EQ(Color32(t.GetPixel(t.Width() - 7, t.Height() - 7)), fill);
-        // The ink contrasts with the fill, and only the label uses it.
-        int ink = 0;
-        Color32 inkColour;
-        for (int y = 0; y < t.Height(); ++y)
-            for (int x = 0; x < t.Width(); ++x) {
-                const Color32 p(t.GetPixel(x, y));
-                if (p == fill || p == Color32(255, 0, 255, 255)) continue;
-                inkColour = p;
-                ++ink;
-            }
-        const float light = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
-        EXPECT_EQ(inkColour, light > 127.5f ? Color32(0, 0, 0, 255) : Color32(255, 255, 255, 255)) << name;
-        if (std::string(name) == "I")
-            EXPECT_EQ(ink, 11);  // the glyph's bits, each once
-        else
-            EXPECT_GT(ink, 60) << name;
+        EXPECT_EQ(sprite->Name(), k.name);
+        const engine::Texture2D& t = *sprite->GetTexture();
+        const Color32 fill(engine::Sprite::PlaceholderColor(k.name)), frame(engine::Sprite::PlaceholderFrameColor(k.name));
+        EXPECT_EQ(Color32(t.GetPixel(0, 0)), frame) << k.name;
+        EXPECT_EQ(Color32(t.GetPixel(t.Width() / 2, t.Height() / 2)), fill) << k.name;
+
+        auto o = engine::SceneObject::Create(k.name);
+        o->GetTransform().SetLocalScale({k.size, k.size, 1});  // a one-unit sprite
+        auto r = o->AddComponent<engine::SpriteRenderer>();
+        r->SetSprite(engine::Ref<engine::Sprite>(sprite));
+        const Color32 ink(engine::Sprite::PlaceholderInkColor(k.name));
+        auto inked = [&] {
+            Step();
+            std::vector<std::pair<int, int>> at;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x)
+                    if (rendertest::PixelAt(*cam, x, y) == ink) at.emplace_back(x, y);
+            return at;
+        };
+        const auto plain = inked();
+        ASSERT_FALSE(plain.empty()) << k.name;
+        int x0 = 200, x1 = 0, y0 = 200, y1 = 0;
+        for (auto [x, y] : plain) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (k.background) {
+            EXPECT_LT(x0, 20) << k.name;  // top-left corner of the screen, one line
+            EXPECT_GT(y1, 180) << k.name;
+            EXPECT_LE(y1 - y0 + 1, 2 * font::kGlyphHeight) << k.name;
+        } else {
+            const float half = k.size * 10 / 2;
+            EXPECT_GT(x0, 100 - half) << k.name;
+            EXPECT_LT(x1, 100 + half) << k.name;
+            EXPECT_GT(y0, 100 - half) << k.name;
+            EXPECT_LT(y1, 100 + half) << k.name;
+        }
+        r->SetFlipX(true);
+        EXPECT_EQ(inked(), plain) << k.name << ": the flipped piece's name is not mirrored";
+        engine::DestroyImmediate(*o);
     }
 }
 

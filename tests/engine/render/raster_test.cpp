@@ -417,3 +417,54 @@ TEST(RasterSampling, WideBilinearDrawsMatchTheFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+// The span walker against the one-pixel sampler, pixel by pixel, over scales and turns that
+// take every path: whole vector blocks, ragged ends and the wrapped texels at a span's ends.
+TEST(RasterSampling, ScaledAndTurnedSpansMatchTheSamplerWithinOne) {
+    constexpr int kW = 53, kH = 37;
+    std::vector<Color32> texels(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            texels[y * kW + x] = Color32(static_cast<uint8_t>(x * 4 + y), static_cast<uint8_t>(255 - y * 6),
+                                         static_cast<uint8_t>((x * y * 7) & 255),
+                                         x < 6 ? 0 : static_cast<uint8_t>(60 + x * 3));
+    struct Case {
+        float scale, degrees;
+    };
+    const Case cases[] = {{1.5f, 0}, {0.6f, 0}, {2.3f, 0}, {1, 17}, {1.5f, 33}, {0.7f, -140}, {1.2f, 90}, {3, 200}};
+    for (raster::Wrap wrap : {raster::Wrap::Clamp, raster::Wrap::Repeat, raster::Wrap::Mirror}) {
+        for (const Case& k : cases) {
+            Canvas c(200, 200);
+            const raster::TextureView view{texels.data(), kW, kH, raster::Sampling::Bilinear, wrap};
+            const double rad = k.degrees * 3.14159265358979 / 180, cs = std::cos(rad), sn = std::sin(rad);
+            const double w = kW * k.scale, h = kH * k.scale, ox = 100.3 - w / 2, oy = 99.6 - h / 2;
+            auto corner = [&](double lx, double ly) {
+                const double dx = lx - w / 2, dy = ly - h / 2;
+                return Vector2{static_cast<float>(ox + w / 2 + dx * cs - dy * sn),
+                               static_cast<float>(oy + h / 2 + dx * sn + dy * cs)};
+            };
+            raster::DrawTexturedQuad(c.Surface(), {corner(0, 0), corner(0, h), corner(w, h), corner(w, 0)}, {},
+                                     Color::White(), view, raster::Blend::Replace);
+            int bad = 0, checked = 0;
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    const double dx = x + 0.5 - (ox + w / 2), dy = y + 0.5 - (oy + h / 2);
+                    const double lx = dx * cs + dy * sn + w / 2, ly = -dx * sn + dy * cs + h / 2;
+                    if (lx < 1 || ly < 1 || lx > w - 1 || ly > h - 1) continue;  // coverage is not the question
+                    const Color32 expected =
+                        raster::Sample(view, static_cast<float>(lx / w), static_cast<float>(ly / h));
+                    const Color32 got = c.At(x, y);
+                    ++checked;
+                    bad += std::abs(got.r - expected.r) > 1 || std::abs(got.g - expected.g) > 1 ||
+                           std::abs(got.b - expected.b) > 1 || std::abs(got.a - expected.a) > 1;
+                }
+            }
+            EXPECT_GT(checked, 500);
+            EXPECT_EQ(bad, 0) << "wrap " << int(wrap) << " scale " << k.scale << " turned " << k.degrees;
+        }
+    }
+}
+
+}  // namespace

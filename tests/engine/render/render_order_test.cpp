@@ -160,7 +160,7 @@ TEST_F(RenderOrderTest, MaterialInstanceIsTheRenderersOwn) {
 TEST_F(RenderOrderTest, PlaceholderForMissingArtIsStableByName) {
     auto cam = MakeCamera();
     auto r = MakeSprite("S", Color::White(), {}, 4);
-    // A sprite whose texture is gone: drawn as the name's colour in a magenta outline.
+    // A sprite whose texture is gone: drawn as the name's colour in a darker frame.
     auto tex = std::make_shared<Texture2D>(40, 40);
     auto sprite = Sprite::Create(Ref<Texture2D>(tex), Rect(0, 0, 40, 40), {0.5f, 0.5f}, 10);
     sprite->SetName("Coin");
@@ -168,7 +168,7 @@ TEST_F(RenderOrderTest, PlaceholderForMissingArtIsStableByName) {
     r->SetSprite(sprite);
     Step();
     EXPECT_EQ(PixelAt(*cam, 50, 50), Color32(Sprite::PlaceholderColor("Coin")));
-    EXPECT_EQ(PixelAt(*cam, 30, 50), Color32(255, 0, 255, 255));
+    EXPECT_EQ(PixelAt(*cam, 30, 50), Color32(Sprite::PlaceholderFrameColor("Coin")));
     EXPECT_NE(Sprite::PlaceholderColor("Coin"), Sprite::PlaceholderColor("Star"));
 }
 

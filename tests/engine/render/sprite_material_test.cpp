@@ -1,6 +1,10 @@
 // Sprite geometry and placeholders; material properties and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
 #include <memory>
 
 #include "engine/render/material.h"
@@ -58,16 +62,17 @@ TEST(SpriteTest, CreateChecksItsArguments) {
     EXPECT_FLOAT_EQ(sprite->UvRect().u1, 1.0f);
 }
 
-TEST(SpriteTest, PlaceholderIsAGreyBoxWithMagentaBorderAndKeepsTheName) {
+TEST(SpriteTest, PlaceholderIsASoftBoxInADarkerFrameAndKeepsTheName) {
     auto sprite = Sprite::CreatePlaceholder("bg_forest", 50, 40);
     EXPECT_EQ(sprite->Name(), "bg_forest");
     EXPECT_TRUE(sprite->IsPlaceholder());
     const Texture2D& t = *sprite->GetTexture();
     EXPECT_EQ(t.Width(), 50);
-    EXPECT_EQ(Color32(t.GetPixel(0, 0)), Color32(255, 0, 255, 255));
-    EXPECT_EQ(Color32(t.GetPixel(49, 39)), Color32(255, 0, 255, 255));
-    EXPECT_EQ(Color32(t.GetPixel(5, 5)), Color32(128, 128, 128, 255));
-    EXPECT_EQ(Color32(t.GetPixel(25, 20)), Color32(Sprite::PlaceholderColor("bg_forest")));
+    const Color32 frame(Sprite::PlaceholderFrameColor("bg_forest")), fill(Sprite::PlaceholderColor("bg_forest"));
+    EXPECT_EQ(Color32(t.GetPixel(0, 0)), frame);
+    EXPECT_EQ(Color32(t.GetPixel(49, 39)), frame);
+    EXPECT_EQ(Color32(t.GetPixel(5, 5)), fill);
+    EXPECT_EQ(Color32(t.GetPixel(25, 20)), fill);
     EXPECT_NEAR(sprite->Bounds().Size().x, 0.5f, 1e-6f);
 }
 
@@ -77,7 +82,23 @@ TEST(SpriteTest, PlaceholderColourIsStableAndDiffersByName) {
     EXPECT_NE(a, Sprite::PlaceholderColor("stars"));
     EXPECT_EQ(a.a, 1.0f);
     // Pinned: the colour must not change between builds.
-    EXPECT_EQ(Color32(Sprite::PlaceholderColor("")), Color32(251, 255, 0, 255));
+    EXPECT_EQ(Color32(Sprite::PlaceholderColor("")), Color32(250, 224, 179, 255));
+    // Calm: light and soft, the frame darker and the ink darker still, for every name; the parts
+    // of one character tell apart.
+    const char* parts[] = {"Dad_Head", "Dad_Body", "Dad_Arm_L", "Dad_Arm_R", "Dad_Leg_L", "Dad_Leg_R"};
+    std::set<std::uint32_t> seen;
+    for (const char* name : parts) {
+        const Color c = Sprite::PlaceholderColor(name);
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        EXPECT_GT(lo, 0.55f) << name;
+        EXPECT_LT(hi - lo, 0.3f) << name;
+        const Color frame = Sprite::PlaceholderFrameColor(name), ink = Sprite::PlaceholderInkColor(name);
+        EXPECT_LT(frame.r + frame.g + frame.b, c.r + c.g + c.b) << name;
+        EXPECT_LT(ink.r + ink.g + ink.b, frame.r + frame.g + frame.b) << name;
+        const Color32 b(c);
+        seen.insert(static_cast<std::uint32_t>(b.r) << 16 | b.g << 8 | b.b);
+    }
+    EXPECT_GE(seen.size(), 5u);
 }
 
 TEST(MaterialTest, BuiltInDefaultsAndUnknownProperties) {

@@ -136,3 +136,41 @@ TEST_F(TextureTest, TemporariesAreReusedOnlyAfterRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawn below half size, a texture is sampled from its box-filtered levels: one-texel stripes
+// average out instead of shimmering, clear texels lend no dark rim, and new pixels make new levels.
+TEST_F(TextureTest, ShrunkDrawsSampleTheAveragedLevels) {
+    struct Case {
+        const char* what;
+        Color32 even, odd;  // texels of even and odd columns
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {"black and white stripes", Color32(0, 0, 0, 255), Color32(255, 255, 255, 255), Color32(128, 128, 128, 255)},
+        {"red and clear stripes", Color32(255, 0, 0, 255), Color32(0, 0, 0, 0), Color32(255, 0, 0, 128)},
+    };
+    Texture2D texture(64, 64);
+    auto draw = [&](std::vector<Color32>& target) {
+        target.assign(21 * 21, Color32{});
+        engine::raster::DrawTexturedQuad({target.data(), 21, 21}, {engine::Vector2{0, 0}, {0, 21}, {21, 21}, {21, 0}},
+                                         {}, Color::White(), texture.View(), engine::raster::Blend::Replace);
+    };
+    for (const Case& k : cases) {
+        std::vector<Color32> pixels(64 * 64);
+        for (int i = 0; i < 64 * 64; ++i) pixels[i] = i % 2 ? k.odd : k.even;
+        texture.SetPixels32(pixels);
+        texture.Apply();
+        std::vector<Color32> target;
+        draw(target);
+        for (const Color32& p : target) {
+            ASSERT_NEAR(p.r, k.expected.r, 2) << k.what;
+            ASSERT_NEAR(p.g, k.expected.g, 2) << k.what;
+            ASSERT_NEAR(p.b, k.expected.b, 2) << k.what;
+            ASSERT_NEAR(p.a, k.expected.a, 2) << k.what;
+        }
+    }
+}
+
+}  // namespace
