@@ -1,6 +1,7 @@
-// The scrolling backgrounds of the shipped dreams cover the screen at 16:9,
-// 4:3 and 21:9 wherever their camera is between a jump back and the next,
-// so no gap between two pictures ever shows.
+// Backgrounds cover the screen at 16:9, 4:3 and 21:9: the scrolling ones of
+// the shipped dreams wherever their camera is between a jump back and the
+// next, so no gap between two pictures ever shows, and the bedrooms wherever
+// their camera settles beside the bed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,28 @@ TEST_F(BackgroundsTest, EveryRepeatingLayerCoversTheViewAtEachAspectThroughoutIt
                                                                      << " at x " << x << ", aspect " << aspect;
                 if (sky) EXPECT_EQ(Gap(down, y - halfH, y + halfH), 0) << name << " " << layer->GetSceneObject().Name();
             }
+        }
+    }
+}
+
+TEST_F(BackgroundsTest, EveryBedroomCoversTheViewWhereverItsCameraSettles) {
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    for (const std::string name : {"TibbySleep", "ZinnieSleep", "MomSleep", "DadSleep", "GrandmaSleep", "GranddadSleep"}) {
+        engine::SceneManager::LoadScene(name);
+        StepFrames(2);
+        const auto room = Find("/Bedroom").GetComponent<engine::SpriteRenderer>()->Bounds();
+        const float halfH = 5;
+        for (float aspect : {16.0f / 9, 4.0f / 3, 21.0f / 9}) {
+            const float halfW = halfH * aspect;
+            // From the scene's start at the centre to one screen-half aside and 1 up.
+            for (float x : {-halfW, 0.0f, halfW})
+                for (float y : {0.0f, 1.0f}) {
+                    EXPECT_LE(room.Min().x, x - halfW) << name << " at aspect " << aspect;
+                    EXPECT_GE(room.Max().x, x + halfW) << name << " at aspect " << aspect;
+                    EXPECT_LE(room.Min().y, y - halfH) << name;
+                    EXPECT_GE(room.Max().y, y + halfH) << name;
+                }
         }
     }
 }
