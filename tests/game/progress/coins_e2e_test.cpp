@@ -110,6 +110,8 @@ TEST_F(CoinsE2ETest, TheDailyGiftPaysForADreamOnceAndTheTestAdvertRefillsAnEmpty
     ASSERT_TRUE(RunUntil([] { return DataManager::Coins() == 30; }, 5));
     RunFor(0.5f);
     EXPECT_FALSE(dialogue->isVisible()) << "closed with the coins";
+    // Unlocked by its video, the button would pay again at once without one.
+    EXPECT_FALSE(Find("/CoinsDialogue/Panel/Watch").ActiveSelf()) << "one video per visit";
     EXPECT_EQ(AfterTap(paid), "JumperPuddle");
     EXPECT_EQ(DataManager::Coins(), 15);
 }
