@@ -24,6 +24,10 @@ void SkinItem::OnPointerClick(engine::ui::PointerEvent&) {
     CheckUnlocked();
 }
 
+void SkinItem::OnColliderPointerUpAsButton() {
+    CheckUnlocked();
+}
+
 void SkinItem::CheckUnlocked() {
     if (DataManager::IsUnlocked(m_Skin)) OnClick.Invoke();
 }

@@ -272,6 +272,12 @@ TEST_F(RealDataTest, ButtonRefusalsAndSwallowedClicks) {
     EXPECT_TRUE(ArriveAt("Map"));
 }
 
+// The shipped scenes answer the back key themselves; only the one made here may.
+void OnlyThisBack(const Zell::SceneManagement::SwitchBackToScene& mine) {
+    for (auto& other : engine::FindObjectsOfType<Zell::SceneManagement::SwitchBackToScene>())
+        if (other.Get() != &mine) other->SetEnabled(false);
+}
+
 TEST_F(RealDataTest, BackKeySwitchesOnlyWhileEnabled) {
     struct Case {
         const char* sceneName;
@@ -284,6 +290,7 @@ TEST_F(RealDataTest, BackKeySwitchesOnlyWhileEnabled) {
         auto back = object->AddComponent<Zell::SceneManagement::SwitchBackToScene>();
         back->sceneName = c.sceneName;
         back->target_scene = c.target;
+        OnlyThisBack(*back);
         test::Input::Back();
         EXPECT_TRUE(ArriveAt(c.arrives));
     }
@@ -291,6 +298,7 @@ TEST_F(RealDataTest, BackKeySwitchesOnlyWhileEnabled) {
     auto object = engine::SceneObject::Create("Back");
     auto back = object->AddComponent<Zell::SceneManagement::SwitchBackToScene>();
     back->target_scene = Scenes::MainMenu;
+    OnlyThisBack(*back);
     back->SetEnabled(false);
     test::Input::Back();
     StepFrames(3);

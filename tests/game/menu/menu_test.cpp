@@ -1,5 +1,5 @@
 // The shipped main menu: its self-pressing play button, a tap before it, the
-// wish cloud at 7 s, and the music order of a run.
+// wish cloud at 7 s, the music order of a run, and the settings panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/scene_object.h"
 #include "engine/time/time.h"
 #include "engine/formats/json_record.h"
 #include "engine/resources/assets.h"
 #include "engine/resources/resources.h"
+#include "framework/audio/audio_controller.h"
+#include "framework/audio/audio_group.h"
 #include "framework/core/zell_settings.h"
 #include "framework/localization/localization_manager.h"
+#include "framework/localization/languages.h"
 #include "framework/localization/localization_storage.h"
+#include "framework/ui/dialogue_panel.h"
+#include "framework/ui/quit_menu.h"
+#include "framework/ui/warning_panel.h"
 #include "game/frame/main_menu.h"
 #include "game/widgets/wish_cloud.h"
 #include "tests/support/input.h"
@@ -103,6 +110,31 @@ TEST_F(MenuTest, MusicKeepsOneShuffledOrderAndSkipsAMissingTrack) {
         else
             EXPECT_GE(gap, 20) << started[i].first << " plays its 0.4 s";
     }
+}
+
+TEST_F(MenuTest, TheSettingsPanelMutesMusicSwitchesLanguageAndHoldsTheMenuWhileOpen) {
+    log().ExpectNoErrors();
+    Enter();
+    RunFor(1);
+    auto panel = Find("/Settings").GetComponent<Zell::SettingsPanel>();
+    ASSERT_TRUE(panel);
+    TapUi(Find("/Canvas/SettingsButton"));
+    RunFor(0.5f);
+    ASSERT_TRUE(panel->isVisible());
+    auto& music = Zell::AudioController::GetGroup(Zell::StreamGroup::MUSIC);
+    EXPECT_FALSE(music.IsMuted());
+    TapUi(Find("/Settings/Panel/Music"));
+    EXPECT_TRUE(music.IsMuted());
+    TapUi(Find("/Settings/Panel/Languages/Russian"));
+    EXPECT_EQ(Languages::GetLanguage(), Languages::Language::Russian);
+    RunFor(8);
+    EXPECT_EQ(Active(), "MainMenu") << "the menu waits while its settings are open";
+    test::Input::Back();
+    RunFor(0.5f);
+    EXPECT_FALSE(panel->isVisible()) << "Escape closes the panel";
+    EXPECT_FALSE(Find("/QuitMenu").GetComponent<Zell::QuitMenu>()->panel) << "and only the panel";
+    EXPECT_TRUE(ReachScene("Map", 8)) << "the menu goes on once the panel is closed";
+    EXPECT_TRUE(music.IsMuted()) << "the choice stays";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ protected:
 TEST_F(ContentBookE2ETest, ATapOpensTheBookOverAPausedMenuTabsAndPagesTurnAndCloseGoesOn) {
     runtime().Start();
     ASSERT_TRUE(ReachScene("MainMenu", 5));
-    Book::UnlockContent("FatherRunnersticker_1");
+    Book::UnlockContent("FatherRunnersticker_butterfly");
     RunFor(1);
 
     TapOn("/Canvas/ContentBookButton");

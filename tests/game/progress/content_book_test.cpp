@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/image.h"
 #include "framework/core/pause_manager.h"
+#include "game/dreams/stickers/fairy_sticker.h"
 #include "game/progress/content_book_items.h"
 #include "game/widgets/screenshots.h"
 #include "tests/support/engine_test.h"
@@ -267,7 +269,7 @@ TEST_F(BookTest, LockedItemsAreSilhouettesAndAKeyUnlockedMeanwhileShowsInColour)
     auto colour = [&](const std::string& key) { return Item(key)->m_Graphic.at(0)->Color(); };
     EXPECT_EQ(colour("FatherRunnersticker_1"), (engine::Color{0, 0, 0, 1}));
     ASSERT_TRUE(Close());
-    Book::UnlockContent("FatherRunnersticker_1");
+    Book::UnlockContent(Item("FatherRunnersticker_1")->SaveKey());
     ASSERT_TRUE(Open());
     EXPECT_EQ(colour("FatherRunnersticker_1"), (engine::Color{1, 1, 1, 1}));
     EXPECT_EQ(colour("FatherRunnersticker_2"), (engine::Color{0, 0, 0, 1}));
@@ -300,6 +302,22 @@ TEST_F(BookTest, DisablingTheBookWhileOpenLiftsThePause) {
     ASSERT_TRUE(Open());
     book->SetEnabled(false);
     EXPECT_FALSE(PauseManager::IsPaused());
+}
+
+// What a sticker dream collects is what the book shows: each sticker of a
+// dream's pool unlocks a book item, kept under the scene's and the sticker's name.
+TEST_F(BookTest, EveryStickerADreamGivesHasItsItemInTheBook) {
+    std::set<std::string> keys;
+    for (auto& item : Find("/ContentBook/Book/Items").GetComponentsInChildren<ContentBook::ContentItem>(true))
+        keys.insert(item->SaveKey());
+    for (const std::string scene : {"Fairy", "FatherRunner", "JumperSurprise"}) {
+        engine::SceneManager::LoadScene(scene);
+        StepFrames(2);
+        auto pool = engine::FindObjectOfType<FairyStickersPool>();
+        ASSERT_TRUE(pool) << scene;
+        for (auto& sticker : pool->m_Stickers)
+            EXPECT_TRUE(keys.count(scene + sticker->Name())) << scene << " gives " << sticker->Name();
+    }
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // while resting, one scene per burst of taps, the coin label and the way back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/sprite.h"
@@ -310,6 +312,45 @@ TEST_F(MapTest, AfterTibbyStarsQuest_BothRewardGuidesLeadToTheirFirstClaimsAndAD
     EXPECT_EQ(engine::Store().GetInt("RewardsIndex"), 2);
     EXPECT_EQ(DataManager::Coins(), 11) << "one coin a day";
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MapTest, TheSkyScrollsBehindTheHouseWhoseWindowsBlinkTillPausedAndATapOnTheHouseSwitchesThemOff) {
+    engine::Store().SetInt("TibbyQuestCompleted", 1);
+    RewardGuidesDone();
+    EnterMap();
+    auto& sky = Find("/SkyCamera").GetTransform();
+    const float skyX = sky.Position().x;
+    auto window = Find("/Windows/Zinnie").GetComponent<engine::anim::Animator>();
+    auto picture = Find("/Windows/Zinnie").GetComponent<engine::SpriteRenderer>();
+    ASSERT_TRUE(window && picture);
+    // Lowest alpha of the window over one blink cycle of 1 + 6 x 0.2 + 5 s.
+    auto dimmest = [&] {
+        float low = 1;
+        for (float t = 0; t < 7.4f; t += 0.05f) {
+            RunFor(0.05f);
+            low = std::min(low, picture->Color().a);
+        }
+        return low;
+    };
+    RunFor(1);
+    EXPECT_TRUE(window->GetBool("Active")) << "the house lights up once the map is usable";
+    EXPECT_LT(dimmest(), 0.5f) << "a blink";
+    EXPECT_GT(sky.Position().x, skyX) << "the sky moves on";
+
+    auto* controller = Find("/CharacterButtonController").GetComponent<CharacterButtonController>().Get();
+    controller->SetPauseAnimation(true);
+    EXPECT_TRUE(window->GetBool("Pause"));
+    EXPECT_GT(dimmest(), 0.9f) << "no blink while paused";
+    controller->SetPauseAnimation(false);
+
+    ASSERT_TRUE(test::Input::TapWorld({0, 2.8f}));
+    RunFor(0.5f);
+    EXPECT_FALSE(window->GetBool("Active")) << "a tap on the house switches its lights off";
+    EXPECT_NEAR(picture->Color().a, 0.45f, 0.01f);
+    EXPECT_EQ(Active(), "Map");
+    ASSERT_TRUE(test::Input::TapWorld({0, 2.8f}));
+    RunFor(0.5f);
+    EXPECT_TRUE(window->GetBool("Active")) << "and on again";
 }
 
 }  // namespace

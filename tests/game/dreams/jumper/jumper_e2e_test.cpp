@@ -16,6 +16,7 @@
 #include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
 #include "engine/anim/animator.h"
+#include "engine/physics2d/body.h"
 #include "game/dreams/jumper/hydrant_jumper.h"
 #include "game/dreams/jumper/jumper.h"
 #include "game/dreams/jumper/nail_jumper.h"
@@ -118,6 +119,8 @@ TEST_F(JumperDreamTest, PuddleAndSurpriseJumpersFromTheirBedroomsToThePanelAndBa
 // each hydrant with the wrench that fits its screw and throws boomerangs in
 // between; the best is kept under the scene's name and the panel leads back.
 TEST_F(JumperDreamTest, HydrantJumperFromDadsDreamButtonWrenchesAndBoomerangsToThePanelAndBack) {
+    // His last dream is paid with coins.
+    engine::Store().SetInt("Coins", 15);
     runtime().Start();
     ASSERT_TRUE(ReachScene("MainMenu", 5));
     Zell::SceneLoader::SwitchToScene(Zell::Scenes::DadSleep);
@@ -186,6 +189,24 @@ TEST_F(JumperDreamTest, HydrantJumperFromGranddadsBedroomPlaysGranddadInHisFirst
         t += 0.1f;
     }
     EXPECT_GE(step->CountPoints(), 2) << "his wrenches open hydrants too";
+}
+
+TEST_F(JumperDreamTest, GranddadMountsHisPogoWithABumpThatPressesDownThenLaunchesHimForward) {
+    OpenAfterBedroom(Zell::Scenes::GranddadSleep, Zell::Scenes::JumperNail);
+    auto body = Find("/GrandPa").GetComponent<engine::physics2d::Body>();
+    auto pogo = Find("/GrandPa").GetComponent<Dreams::Jumper::CharacterPogo>();
+    ASSERT_TRUE(body && pogo);
+    const auto& forces = pogo->m_PogoJumpSettings;
+    // The mounting clip's events set these velocities as they are; the frame's physics comes later.
+    bool bumped = false, launched = false;
+    for (int frame = 0; frame < 600 && !launched; ++frame) {
+        StepFrames(1);
+        const engine::Vector2 v = body->Velocity();
+        if (v == forces.BumpForce) bumped = true;
+        if (bumped && v == forces.BupmTakeoffForce) launched = true;
+    }
+    EXPECT_TRUE(bumped) << "the bump presses the pogo down";
+    EXPECT_TRUE(launched) << "and the takeoff after it throws him forward";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/core/buffer_manager.h"
+#include "game/frame/data_manager.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
 #include "game/frame/mission_controller.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using Game::Scripts::DataManager::DataManager;
 using Zell::Audio::AudioControllerBase;
 using Design = Cup::CapVariants::Type;
 
@@ -43,6 +45,8 @@ protected:
 
 TEST_F(TeaRoomTest, DesignsOpenAfterTheZoomAndTheFirstChoiceIsFinal) {
     log().ExpectNoErrors();
+    // The flowered design is a daily-gift skin.
+    DataManager::UnlockSkin(DailyReward::Enums::Skins::Cup1);
     Enter(Zell::Scenes::FatherLivingRoomTeaCeremony);
     auto& second = Get<CupVariant>("/Designs/Design2");
     int selected = 0;
@@ -74,6 +78,24 @@ TEST_F(TeaRoomTest, DesignsOpenAfterTheZoomAndTheFirstChoiceIsFinal) {
     EXPECT_NEAR(camera.OrthographicSize(), 5, 1e-3f) << "back to the saved view";
     EXPECT_NEAR(camera.GetTransform().Position().x, 0, 1e-3f);
     EventAggregator::RemoveListener<EventsContainer::OnCupSelected>(this);
+}
+
+TEST_F(TeaRoomTest, TheLastThreeDesignsAreSkinsLockedUntilWonAndAWonOneIsChosenByATap) {
+    log().ExpectNoErrors();
+    DataManager::UnlockSkin(DailyReward::Enums::Skins::Cup2);
+    Enter(Zell::Scenes::FatherLivingRoomTeaCeremony);
+    ASSERT_TRUE(RunUntil([&] { return Get<CupVariant>("/Designs/Design1").clickAllowed; }, 3));
+    EXPECT_TRUE(Find("/Designs/Design4/Skin/Lock").ActiveSelf());
+    EXPECT_TRUE(Find("/Designs/Design5/Skin/Lock").ActiveSelf());
+    EXPECT_FALSE(Find("/Designs/Design6/Skin/Lock").ActiveSelf()) << "won";
+    for (const char* locked : {"/Designs/Design4", "/Designs/Design5"}) {
+        Tap(locked);
+        EXPECT_EQ(MissionController::Instance->CurrentIndex(), 0) << locked << " is locked";
+        EXPECT_EQ(Zell::BufferManager::GetVar<int>("CupVariant", -1), -1);
+    }
+    Tap("/Designs/Design6");
+    EXPECT_EQ(Zell::BufferManager::GetVar<Design>("CupVariant"), Design::Sixth);
+    ASSERT_TRUE(RunUntil([] { return MissionController::Instance->CurrentIndex() == 1; }, 3));
 }
 
 TEST_F(TeaRoomTest, CoffeeIsRefusedAndItemsOutOfTurnAreIgnored) {

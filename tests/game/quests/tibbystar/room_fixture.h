@@ -160,7 +160,7 @@ inline void TibbyRoomTest::PaintTheAlbum(bool albumFirst) {
 }
 
 inline void TibbyRoomTest::StartPainting(bool albumFirst) {
-    auto& pencil = Find("/Palette/PencilGreen").GetTransform();
+    auto& pencil = Find("/Palette/PencilRed").GetTransform();
     auto& album = Find("/Albums/AlbumBlue").GetTransform();
     if (albumFirst) {
         Tap(album);

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/core/buffer_manager.h"
+#include "game/frame/data_manager.h"
 #include "game/frame/event_aggregator.h"
 #include "game/frame/layer_controller.h"
 #include "game/widgets/progress_bar.h"
@@ -223,6 +224,20 @@ TEST_F(TibbyRoomStepsTest, TidiedShelfToysGoIntoTheLeftShelfWithTheirSortingBack
         EXPECT_EQ(LayerController::GetOrderInLayer(toy->GetSceneObject()), 20) << "its own sorting again";
     }
     for (auto& toy : TibbyStarToysController::instance->m_Toys) EXPECT_FALSE(toy->NeedCollect);
+}
+
+TEST_F(TibbyRoomStepsTest, TheGreenAndBluePencilsAreSkinsThatTakeNoTapUntilWon) {
+    Game::Scripts::DataManager::DataManager::UnlockSkin(DailyReward::Enums::Skins::Pen0);
+    Enter();
+    PlayFourToys(false);
+    EXPECT_FALSE(Find("/Palette/PencilGreen/Lock").ActiveSelf()) << "won";
+    EXPECT_TRUE(Find("/Palette/PencilBlue/Lock").ActiveSelf());
+    auto step = MissionController::Instance->GetMission<TibbyStarMissionPainting>();
+    ASSERT_TRUE(step);
+    Tap(Find("/Palette/PencilBlue").GetTransform());
+    EXPECT_FALSE(step->m_Pencil) << "its lock takes the tap";
+    Tap(Find("/Palette/PencilGreen").GetTransform());
+    EXPECT_TRUE(step->m_Pencil);
 }
 
 class PaintingOrderTest : public TibbyRoomTest, public ::testing::WithParamInterface<bool> {};

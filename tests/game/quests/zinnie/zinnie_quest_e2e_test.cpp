@@ -14,6 +14,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/selectable.h"
 #include "framework/scenes/scene_loader.h"
+#include "game/frame/data_manager.h"
 #include "game/quests/zinnie/bath_items.h"
 #include "game/quests/zinnie/bath_play_step.h"
 #include "game/quests/zinnie/bubble_game.h"
@@ -32,6 +33,8 @@ namespace {
 using ZinnieQuestTest = zinnietest::BathroomTest;
 
 TEST_F(ZinnieQuestTest, AnEveningInTheBathroomEndsInHerSleepScene) {
+    // The bubble game is a daily-gift skin.
+    Game::Scripts::DataManager::DataManager::UnlockSkin(DailyReward::Enums::Skins::BubbleGame);
     EnterQuest();
     // ---- teeth, the toilet first ----
     Press("/Canvas/TeethChoice/Toilet");
