@@ -18,7 +18,8 @@ TEST_F(FamilyBackKeyTest, EscapeLeavesEachDreamForItsBedroom) {
     };
     const std::vector<Case> cases = {{Zell::Scenes::ZinnieSurpriseBox, "ZinnieSleep"},
                                      {Zell::Scenes::GrandMaCollectBeads, "GrandmaSleep"},
-                                     {Zell::Scenes::GrandMaNecklace, "GrandmaSleep"}};
+                                     {Zell::Scenes::GrandMaNecklace, "GrandmaSleep"},
+                                     {Zell::Scenes::GrandDadFireworks, "GranddadSleep"}};
     Enter(Zell::Scenes::MainMenu);
     for (const auto& c : cases) {
         const std::string dream = engine::EnumInfo<Zell::Scenes>::Name(c.dream);
