@@ -17,12 +17,16 @@ namespace fathertest {
 
 class FatherSceneTest : public test::ShippedGameTest {
 protected:
-    // Opens the scene from the menu and waits until its cover has faded away.
-    void Enter(Zell::Scenes scene) {
+    // Opens the scene from the menu and waits until its cover has faded away
+    // (a scene that opens on a panel says so).
+    void Enter(Zell::Scenes scene, bool opensOnAPanel = false) {
         runtime().Start();
         ASSERT_TRUE(ReachScene("MainMenu", 5));
         Zell::SceneLoader::SwitchToScene(scene);
         ASSERT_TRUE(ReachScene(Zell::SceneName(scene), 5));
+        if (!opensOnAPanel) WaitUncovered();
+    }
+    void WaitUncovered() {
         ASSERT_TRUE(RunUntil([] { return engine::ui::EventSystem::RaycastGraphics({640, 360}).empty(); }, 3));
     }
     // A tap on the object's place as the camera sees it now; a person must be able to reach it.
