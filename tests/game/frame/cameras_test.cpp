@@ -13,7 +13,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
-#include "game/frame/camera_aspect_controller.h"
+#include "game/frame/camera_bring_into_view.h"
 #include "game/frame/camera_controller.h"
 #include "game/frame/camera_follow.h"
 #include "game/frame/camera_initial_position.h"

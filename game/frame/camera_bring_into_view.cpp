@@ -1,4 +1,4 @@
-#include "game/frame/camera_aspect_controller.h"
+#include "game/frame/camera_bring_into_view.h"
 
 #include "engine/base/log.h"
 #include "engine/base/static_reset.h"
