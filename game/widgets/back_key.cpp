@@ -7,13 +7,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/field_visitor.h"
 #include "engine/time/time.h"
-#include "engine/ui/selectable.h"
 #include "framework/core/key_listener.h"
 #include "framework/scenes/scene_switch.h"
-#include "framework/ui/click_handlers.h"
 #include "framework/ui/quit_menu.h"
+#include "game/widgets/room_props.h"
 
-ENGINE_COMPONENT(BackKeyClick, "BackKeyClick");
+ENGINE_COMPONENT(DreamBackKey, "DreamBackKey");
 ENGINE_COMPONENT(PanelBackKey, "PanelBackKey");
 
 using Zell::KeyListener;
@@ -43,26 +42,21 @@ void Rest() {
 
 }  // namespace
 
-// ---- a control's click on the back key ----
+// ---- a dream's back key ----
 
-void BackKeyClick::Fields(engine::FieldVisitor& v) {
-    v("m_Button", m_Button);
+void DreamBackKey::Fields(engine::FieldVisitor& v) {
+    v("m_Back", m_Back);
 }
 
-void BackKeyClick::OnEnable() {
-    KeyListener::AddKey(engine::KeyCode::Escape, KeyListener::Handler(this, &BackKeyClick::ProcessKey));
-}
-
-void BackKeyClick::OnDisable() {
-    KeyListener::RemoveOnKeyPressed(KeyListener::Handler(this, &BackKeyClick::ProcessKey));
-}
-
-void BackKeyClick::ProcessKey(engine::KeyCode key) {
-    if (key != engine::KeyCode::Escape || !m_Button) return;
-    if (!m_Button->IsActiveAndEnabled()) return;
-    auto selectable = m_Button->GetSceneObject().GetComponent<engine::ui::Selectable>();
-    if (selectable && !selectable->IsInteractable()) return;
-    m_Button->Click(nullptr);
+void DreamBackKey::Awake() {
+    if (!m_Back) return;
+    const Zell::Scenes target = GoToCharacterScene::Target();
+    if (target == Zell::Scenes::None) {
+        m_Back->SetEnabled(false);
+        return;
+    }
+    m_Back->sceneName.clear();
+    m_Back->target_scene = target;
 }
 
 // ---- an open panel's back key ----
@@ -79,7 +73,6 @@ void PanelBackKey::OnEnable() {
     if (s_Open.empty()) {
         Rest<Zell::SceneManagement::SwitchBackToScene>();
         Rest<Zell::QuitMenu>();
-        Rest<BackKeyClick>();
     }
     s_Open.push_back(this);
     KeyListener::AddKey(engine::KeyCode::Escape, KeyListener::Handler(this, &PanelBackKey::ProcessKey));

@@ -139,15 +139,17 @@ void InteracrivePicture::Action() {
 
 // ---- back from a dream ----
 
-void GoToCharacterScene::Click(engine::ui::PointerEvent*) {
+Zell::Scenes GoToCharacterScene::Target() {
     using Game::Scripts::DataManager::DataManager;
     const Enums::Characters member = SleepController::CharacterDreams();
     const int value = static_cast<int>(member);
     // Only the six members have a rest span to ask about.
-    if (value < 0 || value > 5) return;
-    if (DataManager::GetCharacterState(member) == Enums::CharacterMission::Default) {
-        Zell::SceneLoader::SwitchToScene(Zell::Scenes::Map, -1);
-        return;
-    }
-    Zell::SceneLoader::SwitchToScene(static_cast<Zell::Scenes>(value + 7), -1);
+    if (value < 0 || value > 5) return Zell::Scenes::None;
+    if (DataManager::GetCharacterState(member) == Enums::CharacterMission::Default) return Zell::Scenes::Map;
+    return static_cast<Zell::Scenes>(value + 7);
+}
+
+void GoToCharacterScene::Click(engine::ui::PointerEvent*) {
+    const Zell::Scenes target = Target();
+    if (target != Zell::Scenes::None) Zell::SceneLoader::SwitchToScene(target, -1);
 }

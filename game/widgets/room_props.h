@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/tween/tween.h"
+#include "framework/scenes/scenes.h"
 #include "framework/ui/click_handlers.h"
 #include "game/frame/items.h"
 
@@ -67,5 +68,7 @@ private:
 
 class GoToCharacterScene : public Zell::PointerClickBase {
 public:
+    // The dreamer's bedroom while it rests, else the map; None without a dreamer.
+    static Zell::Scenes Target();
     void Click(engine::ui::PointerEvent* eventData = nullptr) override;
 };
