@@ -60,6 +60,7 @@ std::string Describe(const Condition& c) {
         case Condition::Kind::Missing: return "no stored key " + c.text;
         case Condition::Kind::Active: return c.text + " shown";
         case Condition::Kind::Inactive: return c.text + " hidden";
+        case Condition::Kind::OnScreen: return c.text + " on the screen";
         case Condition::Kind::Played: return c.text + " played";
         case Condition::Kind::Restarted: return c.flag ? "the restart" : "no restart yet";
         case Condition::Kind::Coins: return std::to_string(c.least) + " coins";
@@ -158,6 +159,11 @@ engine::SceneObject* Player::Find(const std::string& path) const {
     return test::SceneBuilder::Find(engine::SceneManager::ActiveScene(), path);
 }
 
+bool Player::OnScreen(engine::Vector2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(m_Options.width) &&
+           p.y <= static_cast<float>(m_Options.height);
+}
+
 engine::Vector2 Player::ScreenPoint(const engine::SceneObject& object, const std::string& camera) const {
     // A named camera sees even a UI element, as some canvases are drawn through one.
     if (camera.empty())
@@ -195,6 +201,10 @@ bool Player::Holds(const Condition& c) const {
         case Condition::Kind::Inactive: {
             auto* o = Find(c.text);
             return !o || !o->ActiveInHierarchy();
+        }
+        case Condition::Kind::OnScreen: {
+            auto* o = Find(c.text);
+            return o && o->ActiveInHierarchy() && OnScreen(ScreenPoint(*o, ""));
         }
         case Condition::Kind::Played: return m_Result.played.count(c.text) > 0;
         case Condition::Kind::Restarted: return m_Result.restarted == c.flag;
@@ -236,12 +246,16 @@ void Player::Act(const Step& step, size_t attempt) {
             shown.push_back(o);
         }
     }
+    // A finger reaches only what is on the screen.
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [&](engine::SceneObject* o) { return !OnScreen(ScreenPoint(*o, step.camera)); }),
+                shown.end());
     engine::SceneObject* object = shown.empty() ? nullptr : shown[attempt % shown.size()];
     if (!object) {
         // While the step waits for something, its object may still come.
         if (step.until) return;
         throw Failure(m_VisitScene + ": none of " + step.targets.front() + (step.targets.size() > 1 ? " …" : "") +
-                      " is shown");
+                      " is on the screen" + TargetsSeen(step));
     }
     const engine::Vector2 from = ScreenPoint(*object, step.camera);
     std::vector<engine::Vector2> path;
@@ -481,6 +495,8 @@ PlayResult Player::Run() {
                 outcome = PlayVisit(*script, record);
             } catch (const Failure& f) {
                 record.failure = f.what();
+                record.coinsOut = DataManager::Coins();
+                record.ticketsOut = DataManager::Tickets();
                 Shoot();
                 SaveShots(record);
                 m_Recording = nullptr;

@@ -85,6 +85,7 @@ private:
     void Act(const Step& step, size_t attempt);
     bool Holds(const Condition& c) const;
     engine::SceneObject* Find(const std::string& path) const;
+    bool OnScreen(engine::Vector2 screen) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;
     void Shoot();

@@ -37,6 +37,7 @@ Condition ParseCondition(const json& j) {
         {"scene", Condition::Kind::Scene},       {"log", Condition::Kind::Log},
         {"key", Condition::Kind::Key},           {"missing", Condition::Kind::Missing},
         {"active", Condition::Kind::Active},     {"inactive", Condition::Kind::Inactive},
+        {"onscreen", Condition::Kind::OnScreen},
         {"played", Condition::Kind::Played},     {"restarted", Condition::Kind::Restarted},
         {"coins", Condition::Kind::Coins},       {"tickets", Condition::Kind::Tickets},
         {"all", Condition::Kind::All},           {"any", Condition::Kind::Any},
@@ -70,7 +71,7 @@ Condition ParseCondition(const json& j) {
             default: c.text = Text(v, it.key().c_str());
         }
     }
-    if (found != 1) Refuse("a condition names exactly one of scene, log, key, missing, active, inactive, played, "
+    if (found != 1) Refuse("a condition names exactly one of scene, log, key, missing, active, inactive, onscreen, played, "
                            "restarted, coins, tickets, all, any, not");
     if (j.contains("equals")) {
         if (c.kind != Condition::Kind::Key) Refuse("\"equals\" belongs to a \"key\" condition");

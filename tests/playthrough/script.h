@@ -14,7 +14,7 @@ namespace playthrough {
 
 // What the player waits for or checks; exactly one kind per condition.
 struct Condition {
-    enum class Kind { Scene, Log, Key, Missing, Active, Inactive, Played, Restarted, Coins, Tickets, All, Any, Not };
+    enum class Kind { Scene, Log, Key, Missing, Active, Inactive, OnScreen, Played, Restarted, Coins, Tickets, All, Any, Not };
     Kind kind = Kind::Scene;
     std::string text;                  // scene, log text, key, object path
     std::optional<nlohmann::json> equals;  // Key: the stored value, a number or a text
