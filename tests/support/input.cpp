@@ -52,8 +52,15 @@ bool Input::TapWorld(Vector2 world, engine::Camera* camera) {
 }
 
 bool Input::TapUi(const engine::SceneObject& element) {
+    const auto screen = UiPoint(element);
+    if (!screen) return false;
+    Tap(*screen);
+    return true;
+}
+
+std::optional<Vector2> Input::UiPoint(const engine::SceneObject& element) {
     auto* rect = dynamic_cast<const engine::RectTransform*>(&element.GetTransform());
-    if (!rect) return false;
+    if (!rect) return std::nullopt;
     const engine::Vector3 centre = rect->Position();
     const engine::ui::Canvas* root = nullptr;
     for (auto* t = &element.GetTransform(); t; t = t->Parent())
@@ -62,8 +69,7 @@ bool Input::TapUi(const engine::SceneObject& element) {
     if (root && root->RenderMode() == engine::ui::RenderMode::ScreenSpaceCamera && root->WorldCamera())
         if (auto* camera = dynamic_cast<engine::Camera*>(root->WorldCamera().Get()))
             screen = Vector2(camera->WorldToScreenPoint(centre));
-    Tap(screen);
-    return true;
+    return screen;
 }
 
 void Input::Drag(const std::vector<Vector2>& path) {

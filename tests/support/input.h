@@ -4,6 +4,7 @@
 //
 //   test::Input::Tap({640, 360});   // press in the next frame, release in the one after
 //   StepFrames(2);
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // A tap on the centre of a UI element as its root canvas shows it (through the canvas's
     // camera, or in pixels for an overlay). False when the object has no RectTransform.
     static bool TapUi(const engine::SceneObject& element);
+    // The screen point TapUi taps; unset when the object has no RectTransform.
+    static std::optional<engine::Vector2> UiPoint(const engine::SceneObject& element);
     // Press at the first point, one frame per further point, release at the last.
     static void Drag(const std::vector<engine::Vector2>& path);
     static void Touch(int fingerId, engine::TouchPhase phase, engine::Vector2 screen);
