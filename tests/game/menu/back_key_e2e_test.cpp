@@ -74,7 +74,7 @@ TEST_F(BackKeyTest, EscapeInEachKindOfSceneGoesWhereItsBackButtonGoes) {
         {Zell::Scenes::FunRunner, "TibbySleep"},
         {Zell::Scenes::JumperPuddle, "TibbySleep"},
         {Zell::Scenes::TibbyAttractions, "TibbyAttractionsMap"},
-        {Zell::Scenes::DadGolf, "Map"},
+        {Zell::Scenes::DadGolf, "TibbySleep"},
     };
     for (const auto& c : cases) {
         Enter(c.from);
