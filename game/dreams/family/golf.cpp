@@ -101,7 +101,7 @@ void Golf::Fields(engine::FieldVisitor& v) {
 
 void Golf::Mission() {
     StartRound({"ts_dz-119", "ts_dz-120"}, kRoundSeconds);
-    m_LaunchRoutine = StartCoroutine(GolfCoroutine());
+    StartLaunches(m_Rate);
     if (auto dad = Characters::Dad::Instance; dad && dad->AnimationEventHandler) {
         engine::Ref<Golf> self(this);
         auto& events = *dad->AnimationEventHandler;
@@ -121,17 +121,6 @@ void Golf::Mission() {
 void Golf::ShowTrails(bool on) {
     for (const auto& trail : m_Trails)
         if (trail) trail->GetSceneObject().SetActive(on);
-}
-
-engine::Routine Golf::GolfCoroutine() {
-    while (true) {
-        SpawnBall();
-        co_yield engine::WaitForSeconds{m_Rate};
-    }
-}
-
-void Golf::StopLaunches() {
-    if (!m_LaunchRoutine.IsNone()) StopCoroutine(m_LaunchRoutine);
 }
 
 void Golf::SpawnBall() {

@@ -6,7 +6,6 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
-#include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "game/dreams/family/golf_combo.h"
 #include "game/frame/items.h"
@@ -82,10 +81,9 @@ public:
 protected:
     void OnItemClick(const engine::Ref<ActionItemBase>& item) override;
     void LevelUpVoice(int level) override;
-    void StopLaunches() override;
+    void Launch() override { SpawnBall(); }
 
 private:
-    engine::Routine GolfCoroutine();
     void ShowTrails(bool on);
 };
 

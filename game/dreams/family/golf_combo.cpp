@@ -139,6 +139,17 @@ void ComboGame::StartRound(const std::vector<std::string>& intro, float seconds)
     Paint();
 }
 
+void ComboGame::StartLaunches(float rate) {
+    m_LaunchRoutine = StartCoroutine(LaunchCoroutine(rate));
+}
+
+engine::Routine ComboGame::LaunchCoroutine(float rate) {
+    while (true) {
+        Launch();
+        co_yield engine::WaitForSeconds{rate};
+    }
+}
+
 void ComboGame::ScoreHit() {
     if (m_ComboCounter > 0) ++m_HitsInComboCounter;
     if (auto bar = ProgressBar::instance) bar->AddProgress(kHitProgress, 0.5f);
@@ -190,7 +201,7 @@ void ComboGame::OnProgressBarLoss() {
 }
 
 void ComboGame::TimerComplete() {
-    StopLaunches();
+    if (!m_LaunchRoutine.IsNone()) StopCoroutine(m_LaunchRoutine);
     if (Timer::instance) Timer::instance->Hide();
     m_InGame = false;
     if (auto bar = ProgressBar::instance) bar->Hide();

@@ -13,6 +13,7 @@
 #include "engine/events/scene_event.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
+#include "engine/routine/routine.h"
 #include "engine/routine/routine_handle.h"
 #include "engine/tween/tween.h"
 #include "game/frame/mission_base.h"
@@ -90,15 +91,18 @@ protected:
     virtual void OnItemClick(const engine::Ref<ActionItemBase>& item) = 0;
     // Spoken on reaching `level`; none by default.
     virtual void LevelUpVoice(int /*level*/) {}
-    virtual void StopLaunches() = 0;
+    // One launch now, then one every `rate` seconds until the round ends.
+    void StartLaunches(float rate);
+    virtual void Launch() = 0;
 
     int m_Score = 0;
     bool m_InGame = false;
     int m_ComboCounter = 0;
     int m_HitsInComboCounter = 0;
-    engine::RoutineHandle m_LaunchRoutine;
 
 private:
+    engine::Routine LaunchCoroutine(float rate);
+
     void OnProgressBarComplete();
     void OnProgressBarLoss();
     void TimerComplete();
@@ -107,6 +111,7 @@ private:
     void Paint();
 
     float m_LossSpeed = 0;
+    engine::RoutineHandle m_LaunchRoutine;
 };
 
 // The first entry of `list` not busy, or none.

@@ -95,7 +95,7 @@ void DrawPicturesGolf::Fields(engine::FieldVisitor& v) {
 void DrawPicturesGolf::Mission() {
     BuildPool();
     StartRound({"ts_dz-182", "ts_dz-183"}, kRoundSeconds);
-    m_LaunchRoutine = StartCoroutine(LaunchCoroutine());
+    StartLaunches(m_Rate);
     auto grandpa = Characters::GrandPa::instance;
     if (!grandpa || !grandpa->AnimationEventHandler) return;
     auto& events = *grandpa->AnimationEventHandler;
@@ -133,17 +133,6 @@ void DrawPicturesGolf::BuildPool() {
         copy->GetSceneObject().SetActive(false);
         m_PicturesPool.push_back(copy);
     }
-}
-
-engine::Routine DrawPicturesGolf::LaunchCoroutine() {
-    while (true) {
-        SpawnPicture();
-        co_yield engine::WaitForSeconds{m_Rate};
-    }
-}
-
-void DrawPicturesGolf::StopLaunches() {
-    if (!m_LaunchRoutine.IsNone()) StopCoroutine(m_LaunchRoutine);
 }
 
 void DrawPicturesGolf::SpawnPicture() {

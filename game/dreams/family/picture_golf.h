@@ -7,7 +7,6 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
-#include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "game/dreams/family/golf_combo.h"
 #include "game/frame/items.h"
@@ -78,10 +77,9 @@ public:
 
 protected:
     void OnItemClick(const engine::Ref<ActionItemBase>& item) override;
-    void StopLaunches() override;
+    void Launch() override { SpawnPicture(); }
 
 private:
-    engine::Routine LaunchCoroutine();
     void BuildPool();
     void BrushOrder(int order);
 

@@ -74,6 +74,7 @@ TEST_F(BackKeyTest, EscapeInEachKindOfSceneGoesWhereItsBackButtonGoes) {
         {Zell::Scenes::FunRunner, "TibbySleep"},
         {Zell::Scenes::JumperPuddle, "TibbySleep"},
         {Zell::Scenes::TibbyAttractions, "TibbyAttractionsMap"},
+        {Zell::Scenes::DadGolf, "TibbySleep"},
         {Zell::Scenes::GrandMaKitchenDream, "Map"},
     };
     for (const auto& c : cases) {

@@ -15,25 +15,16 @@
 #include "game/frame/events_container.h"
 #include "game/frame/mission_controller.h"
 #include "game/widgets/progress_bar.h"
-#include "tests/game/dreams/family/family_fixture.h"
+#include "tests/game/dreams/family/golf_fixture.h"
 
 namespace {
 
 using Dreams::Dad::Ball;
 using Dreams::Dad::Golf;
 
-class GolfTest : public familytest::FamilyDreamTest {
+class GolfTest : public familytest::GolfDreamFixture {
 protected:
-    Golf& Step() {
-        auto step = MissionController::Instance->m_Sequence.at(0).As<Golf>();
-        if (!step) throw std::runtime_error("no golf step");
-        return *step;
-    }
-    static void Hit(const engine::Ref<ActionItemBase>& item) {
-        EventsContainer::OnItemClick<ActionItemBase> record;
-        record.Value = item;
-        EventAggregator::Invoke(record);
-    }
+    Golf& Step() { return StepAs<Golf>(); }
     // The ball arrives where it stands.
     static void Rest(Ball& ball) {
         const auto p = ball.GetTransform().Position();

@@ -16,25 +16,16 @@
 #include "game/frame/layer_controller.h"
 #include "game/frame/mission_controller.h"
 #include "game/widgets/progress_bar.h"
-#include "tests/game/dreams/family/family_fixture.h"
+#include "tests/game/dreams/family/golf_fixture.h"
 
 namespace {
 
 using Dreams::GrandPa::DrawPicturesGolf;
 using Dreams::GrandPa::PictureGolf;
 
-class PictureGolfTest : public familytest::FamilyDreamTest {
+class PictureGolfTest : public familytest::GolfDreamFixture {
 protected:
-    DrawPicturesGolf& Step() {
-        auto step = MissionController::Instance->m_Sequence.at(0).As<DrawPicturesGolf>();
-        if (!step) throw std::runtime_error("no picture-golf step");
-        return *step;
-    }
-    static void Hit(const engine::Ref<ActionItemBase>& item) {
-        EventsContainer::OnItemClick<ActionItemBase> record;
-        record.Value = item;
-        EventAggregator::Invoke(record);
-    }
+    DrawPicturesGolf& Step() { return StepAs<DrawPicturesGolf>(); }
     static int Flying(const DrawPicturesGolf& step) {
         int n = 0;
         for (const auto& f : step.Pool()) n += f->IsMove();
