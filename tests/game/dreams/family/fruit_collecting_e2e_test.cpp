@@ -10,6 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "game/dreams/family/fruit_collecting.h"
+#include "game/frame/characters.h"
+#include "game/frame/fsm.h"
 #include "game/frame/mission_controller.h"
 #include "tests/game/dreams/family/bedroom_dream_fixture.h"
 
@@ -26,6 +28,8 @@ TEST_F(FruitCollectingDreamTest, FromGrandMasBedroomTheBasketCatchesTheWantedFru
     ASSERT_TRUE(step);
     auto camera = engine::Camera::Main();
     auto& catcher = *step->m_Character;
+    auto grandma = Characters::GrandMa::instance;
+    bool reached = false;
     // Each frame the finger goes over the lowest falling fruit of the kind asked for.
     for (int frame = 0; frame < 60 * 70 && !ResultShown(); ++frame) {
         const auto wanted = step->Tasks().begin()->first;
@@ -42,7 +46,9 @@ TEST_F(FruitCollectingDreamTest, FromGrandMasBedroomTheBasketCatchesTheWantedFru
         const auto s = camera->WorldToScreenPoint({x, catcher.Position().y, 0});
         test::Input::MoveTo({s.x, s.y});
         StepFrames(1);
+        reached |= grandma->StateViewer->GetState<Enums::GrandMaState>() == Enums::GrandMaState::CatchFruit;
     }
+    EXPECT_TRUE(reached) << "she reached up for a fruit above the basket";
     ASSERT_TRUE(ResultShown());
     EXPECT_GE(step->Score(), 5) << "the basket caught what was asked for";
     StepFrames(2);
