@@ -293,6 +293,19 @@ void ControllerMask::SetSprites(std::vector<engine::Ref<engine::SceneObject>> li
     sprites = std::move(list);
 }
 
+void ControllerMask::ReplaceSprites(std::vector<engine::Ref<engine::SceneObject>> list) {
+    const auto handler = Handler();
+    while (cameraMasks.size() > list.size()) {
+        auto extra = cameraMasks.back();
+        cameraMasks.pop_back();
+        if (!extra) continue;
+        extra->OnComplete.Remove(handler);
+        extra->SetActive(false);
+        if (extra != cameraMask) engine::Destroy(extra->GetSceneObject());
+    }
+    sprites = std::move(list);
+}
+
 void ControllerMask::CreateMasks() {
     if (cameraMasks.size() == sprites.size() || !cameraMask) return;
     if (cameraMasks.empty()) cameraMasks.push_back(cameraMask);

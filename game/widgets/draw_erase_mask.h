@@ -92,6 +92,9 @@ public:
     void EnableAction();
     // The list is fixed once the masks exist.
     void SetSprites(std::vector<engine::Ref<engine::SceneObject>> list);
+    // The set becomes exactly `list`, even once masks exist: masks past its
+    // length leave the set, those left are made anew by the next EnableAction.
+    void ReplaceSprites(std::vector<engine::Ref<engine::SceneObject>> list);
     void DisableCameras();
 
     void Fields(engine::FieldVisitor& v) override;
