@@ -55,7 +55,7 @@ TEST_F(LaundryQuestTest, FromTheShirtRingToMomsKitchen) {
     Tap("/Iron");
     ASSERT_TRUE(Find(IRONING).ActiveSelf());
     auto& crumpled = Get<engine::SpriteRenderer>(std::string(IRONING) + "/Cloth0");
-    for (int pass = 0; pass < 4 && patch.ActiveSelf(); ++pass) Rub(crumpled);
+    for (int pass = 0; pass < 4 && patch.ActiveSelf(); ++pass) Wipe(crumpled);
     EXPECT_FALSE(patch.ActiveSelf()) << "the ironed shirt hides its patch";
 
     // The hanger, the switch and the kitchen.

@@ -1,6 +1,6 @@
 #pragma once
-// Mom's shipped laundry scene, opened and tapped as Dad's are, with a finger
-// that sews round the ring and rubs over a sprite, and shortcuts to each step.
+// Mom's shipped laundry scene, opened, tapped and rubbed as GrandPa's are,
+// with a finger that sews round the ring and shortcuts to each step.
 #include <string>
 #include <vector>
 
@@ -14,17 +14,16 @@
 #include "game/quests/laundry/wash_panel.h"
 #include "game/quests/laundry/washing.h"
 #include "game/widgets/popup_buttons.h"
-#include "tests/game/quests/father/father_fixture.h"
+#include "tests/game/quests/grandpa/grandpa_fixture.h"
 
 namespace laundrytest {
 
-class LaundrySceneTest : public fathertest::FatherSceneTest {
+class LaundrySceneTest : public grandpatest::GrandpaSceneTest {
 protected:
     static constexpr const char* SEW = "/Main Camera/SewMinigame";
     static constexpr const char* WASH = "/Main Camera/WashMinigame/Panel";
     static constexpr const char* IRONING = "/Main Camera/IroningMinigame/Panel";
 
-    static int StepIndex() { return MissionController::Instance->CurrentIndex(); }
     ShirtHandler& Shirt() { return Get<ShirtHandler>("/Shirt"); }
     SewMinigame& Sewing() { return Get<SewMinigame>(SEW); }
     WashMinigame& Panel() { return Get<WashMinigame>("/Main Camera/WashMinigame"); }
@@ -73,20 +72,6 @@ protected:
         }
         test::Input::Release();
         StepFrames(2);
-    }
-    // A finger rubbing over the sprite row by row, one frame a point.
-    void Rub(engine::SpriteRenderer& sprite, int cols = 14, int rows = 10) {
-        const engine::Bounds b = sprite.Bounds();
-        std::vector<engine::Vector2> path;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const int cc = r % 2 ? cols - 1 - c : c;
-                const float x = b.center.x - b.extents.x + (cc + 0.5f) * 2 * b.extents.x / cols;
-                const float y = b.center.y - b.extents.y + (r + 0.5f) * 2 * b.extents.y / rows;
-                path.push_back(Screen({x, y, 0}));
-            }
-        test::Input::Drag(path);
-        StepFrames(static_cast<int>(path.size()) + 2);
     }
 };
 

@@ -120,7 +120,7 @@ TEST_F(LaundryStepsTest, ATapOnTheRoomIronThroughTheOpenPanelKeepsTheIroningDone
     Tap("/Iron");
     ASSERT_TRUE(Find(IRONING).ActiveSelf());
     auto& crumpled = Get<engine::SpriteRenderer>(std::string(IRONING) + "/Cloth0");
-    Rub(crumpled, 6, 3);
+    Wipe(crumpled, 6, 3);
     auto& mask = *DrawAndErase::ControllerMask::instance;
     ASSERT_FALSE(mask.cameraMasks.empty());
     const float erased = mask.cameraMasks[0]->PaintedShare();
