@@ -52,6 +52,9 @@ void BM_LaundryIroningFrame(benchmark::State& state) {
         for (auto& m : mask->cameraMasks) shares += m->PaintedShare();
     }
     state.counters["masks"] = static_cast<double>(mask->cameraMasks.size());
+    double erased = 0;
+    for (auto& m : mask->cameraMasks) erased += m->PaintedShare();
+    state.counters["erased"] = erased;
     benchmark::DoNotOptimize(shares);
 }
 BENCHMARK(BM_LaundryIroningFrame)->Unit(benchmark::kMillisecond);
