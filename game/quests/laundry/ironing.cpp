@@ -214,7 +214,8 @@ void MotherMissionIronClothes::Mission() {
         if (!self || self->IsEnd() || !self->m_tShirt) return;
         self->m_tShirt->GetTransform().SetLocalEulerAngles({0, 0, 0});
         LayerController::SetOrderInLayer(self->m_tShirt->GetSceneObject(), 57, LayerController::LayerDirection::Min);
-        self->WalkMom(self->m_motherPosition.Get(), [self] {
+        self->WalkMom(self->m_motherPosition.Get(), [weak = Kitchen::Weak(*self)] {
+            auto self = Kitchen::Lock(weak);
             if (!self) return;
             Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-71", 1, false);
             if (self->m_iron)
@@ -240,7 +241,10 @@ void MotherMissionIronClothes::Ironed() {
     const float wait = m_ironingClothesMinigame ? m_ironingClothesMinigame->HideMinigame() : 0;
     Ref<MotherMissionIronClothes> self(this);
     Kitchen::AfterRealtime(*this, wait, [self] {
-        if (self) self->WalkMom(self->m_motherLastPosition.Get(), [self] { self->ToTheHanger(); });
+        if (self)
+            self->WalkMom(self->m_motherLastPosition.Get(), [weak = Kitchen::Weak(*self)] {
+                if (auto step = Kitchen::Lock(weak)) step->ToTheHanger();
+            });
     });
 }
 
@@ -274,8 +278,8 @@ void MotherMissionIronClothes::ToTheSwitch() {
         const engine::Vector3 l = m_leftBorder->Position(), r = m_rightBorder->Position();
         PanCamera({-50, 0}, {l.x, l.y}, {r.x, r.y}, 2);
     }
-    Ref<MotherMissionIronClothes> self(this);
-    WalkMom(m_endPosition.Get(), [self] {
+    WalkMom(m_endPosition.Get(), [weak = Kitchen::Weak(*this)] {
+        auto self = Kitchen::Lock(weak);
         if (!self) return;
         self->Say("ts_dz-20");
         if (self->m_switch) {

@@ -99,7 +99,6 @@ void MotherMissionTakeCloth::Pan(float x, float duration) {
 
 void MotherMissionTakeCloth::Mission() {
     Pan(-50, 1);
-    Ref<MotherMissionTakeCloth> self(this);
     tw::DelayedCall(0.1f, [weak = Kitchen::Weak(*this)] {
         auto step = Kitchen::Lock(weak);
         if (!step || step->IsEnd()) return;
@@ -108,7 +107,8 @@ void MotherMissionTakeCloth::Mission() {
             if (later && !later->IsEnd()) Zell::Audio::AudioControllerBase::PlayVoice("ts_dz-60", 1, false);
         });
     }).SetTarget(*this);
-    WalkMom(m_motherPosition.Get(), [self] {
+    WalkMom(m_motherPosition.Get(), [weak = Kitchen::Weak(*this)] {
+        auto self = Kitchen::Lock(weak);
         if (auto selector = self ? self->Selector() : Ref<PopUpButtonsSelector>())
             selector->ShowMenu();
         else

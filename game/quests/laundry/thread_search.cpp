@@ -122,8 +122,8 @@ void MotherMissionSearchItems::Fields(engine::FieldVisitor& v) {
 void MotherMissionSearchItems::Mission() {
     if (m_sewMinigame && m_shirt) m_sewMinigame->Init(m_shirt->m_activeShirtIndex);
     if (TabController::instance) TabController::instance->EnableAllTabs();
-    WalkMom(m_motherPosition.Get(), [self = Ref<MotherMissionSearchItems>(this)] {
-        if (self) self->Searching();
+    WalkMom(m_motherPosition.Get(), [weak = Kitchen::Weak(*this)] {
+        if (auto self = Kitchen::Lock(weak)) self->Searching();
     });
 }
 
@@ -184,7 +184,9 @@ void MotherMissionSearchItems::Pick(const EventsContainer::OnPickItem& record) {
         }
         Kitchen::AfterRealtime(*self, delay, [self, item] {
             if (!self) return;
-            auto sewn = [self, item] {
+            // The minigame keeps this action: it holds the step weakly.
+            auto sewn = [weak = Kitchen::Weak(*self), item] {
+                auto self = Kitchen::Lock(weak);
                 if (!self || self->IsEnd()) return;
                 if (item) item->GetSceneObject().SetActive(false);
                 self->MomStandUp();

@@ -13,6 +13,7 @@
 #include "framework/audio/audio_controller_base.h"
 #include "game/frame/characters.h"
 #include "game/frame/layer_controller.h"
+#include "game/quests/kitchen/kitchen_common.h"
 #include "game/quests/laundry/wash_panel.h"
 #include "game/quests/zinnie/soap_bubbles.h"
 
@@ -88,8 +89,8 @@ void MotherMissionWashClothes::Mission() {
             Laundry::PopTo(m_tShirt->GetTransform(), m_tShirtPosition->Position(), {0.25f, 0.3f, false});
         LayerController::SetOrderInLayer(*m_tShirt, 8, LayerController::LayerDirection::Max);
     }
-    WalkMom(m_motherPosition.Get(), [self = Ref<MotherMissionWashClothes>(this)] {
-        if (self) self->AtTheMachine();
+    WalkMom(m_motherPosition.Get(), [weak = Kitchen::Weak(*this)] {
+        if (auto self = Kitchen::Lock(weak)) self->AtTheMachine();
     });
 }
 
@@ -99,15 +100,17 @@ void MotherMissionWashClothes::AtTheMachine() {
     auto inTheDrum = [self] {
         if (!self || self->IsEnd()) return;
         if (self->m_tShirt && self->m_washMachine) self->m_washMachine->AddToWashMachine(self->m_tShirt->GetTransform());
-        auto wash = [self] {
+        // The panel and the machine keep these actions: they hold the step weakly.
+        auto wash = [weak = Kitchen::Weak(*self)] {
+            auto self = Kitchen::Lock(weak);
             if (!self) return;
             if (!self->m_washMachine) {
                 engine::Log::Error("MotherMissionWashClothes has no washing machine.");
                 self->EndOnce();
                 return;
             }
-            self->m_washMachine->StartWashing([self] {
-                if (self) self->EndOnce();
+            self->m_washMachine->StartWashing([weak] {
+                if (auto step = Kitchen::Lock(weak)) step->EndOnce();
             });
         };
         if (self->m_washMinigame)
