@@ -42,6 +42,7 @@ class GrandmotherPhoto;
 class GrandmotherPhotoMinigame;
 class Tube;
 class SurpriseBox;
+class PickableItem;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -211,6 +212,9 @@ public:
     };
     struct OnTapTube {
         engine::Ref<Tube> Value;
+    };
+    struct OnPickItem {
+        engine::Ref<PickableItem> Value;
     };
 
     // ---- third dream minigames ----

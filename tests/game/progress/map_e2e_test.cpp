@@ -149,7 +149,7 @@ TEST_F(MapTest, AfterTibbyStarsQuest_EveryMemberOpensItsOwnScene) {
     EnterMap();
     EXPECT_EQ(Lines("LastClickedCharacter Characters.None"), 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Zinnie", "ZinnieQuest"},   {"Mom", "MotherKitchenRoomQuest"}, {"Dad", "FatherHallway"},
+        {"Zinnie", "ZinnieQuest"},   {"Mom", "MotherWashingRoomQuest"}, {"Dad", "FatherHallway"},
         {"Grandma", "GrandmaSleep"}, {"Grandpa", "GranddadQuest"},      {"TibbyStar", "TibbyStarQuest"},
     };
     for (const auto& [member, scene] : cases) {
