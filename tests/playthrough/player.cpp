@@ -15,6 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/services/ads.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/clock.h"
 #include "framework/scenes/scene_loader_base.h"
@@ -32,6 +33,7 @@ using Zell::SceneManagement::SceneLoaderBase;
 constexpr float kDt = 1.0f / 60.0f;
 // The cover of a scene change takes the pointer until it has faded.
 constexpr float kEntrySettle = 1.5f;
+constexpr float kAdvertSeconds = 3.0f;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -118,6 +120,9 @@ void Player::StartRuntime() {
     o.appIdentifier = "com.tibbystar.game";
     o.headless = true;
     m_Runtime = std::make_unique<engine::Runtime>(std::move(o));
+    // Adverts as the desktop program shows them in its window: a test screen
+    // for a few seconds, after which a rewarded video pays.
+    engine::ads::TestScreen::SetSeconds(kAdvertSeconds);
     m_Runtime->Start();
 }
 
@@ -221,6 +226,8 @@ bool Player::Holds(const Condition& c) const {
 
 // One try of the step's move; the frames its input takes are stepped here.
 void Player::Act(const Step& step, size_t attempt) {
+    // An advert takes the screen and the pointer until it closes.
+    while (engine::ads::TestScreen::IsVisible()) Frame();
     if (step.action == Step::Action::Back) {
         test::Input::Back();
         Frame(), Frame();
@@ -276,8 +283,9 @@ void Player::Act(const Step& step, size_t attempt) {
             to = step.camera.empty() && test::Input::UiPoint(*object) ? from + engine::Vector2{step.by->first, step.by->second}
                                                : world({p.x + step.by->first, p.y + step.by->second, p.z});
         } else {
-            auto* target = Find(step.to);
-            if (!target) throw Failure(m_VisitScene + ": no object " + step.to + " to drag onto");
+            const std::string& onto = step.to[(attempt / shown.size()) % step.to.size()];
+            auto* target = Find(onto);
+            if (!target) throw Failure(m_VisitScene + ": no object " + onto + " to drag onto");
             to = ScreenPoint(*target, step.camera);
         }
         for (int i = 0; i <= 12; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / 12));

@@ -121,7 +121,7 @@ Step ParseStep(const json& j) {
     if (actions > 1) Refuse("a step does one of tap, touch, drag, rub, back, wait, finish, restart, steps");
     if (s.action == Step::Action::Drag) {
         if (j.contains("to") == j.contains("by")) Refuse("a drag goes \"to\" an object or \"by\" [dx, dy]");
-        if (j.contains("to")) s.to = Text(j["to"], "to");
+        if (j.contains("to")) s.to = Targets(j["to"], "to");
         if (j.contains("by")) {
             const json& b = j["by"];
             if (!b.is_array() || b.size() != 2 || !b[0].is_number() || !b[1].is_number())

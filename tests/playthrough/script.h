@@ -33,7 +33,7 @@ struct Step {
     Action action = Action::None;
     std::vector<std::string> targets;  // Tap, Drag, Rub: candidate object paths, tried in turn
     std::pair<float, float> point{};   // Touch: a tap at this fraction of the screen's width and height (from the top left)
-    std::string to;                    // Drag: the object dropped on
+    std::vector<std::string> to;       // Drag: the objects dropped on, the next one each round of targets
     std::optional<std::pair<float, float>> by;  // Drag: a world offset instead of `to`
     std::string camera;                // object path of the camera that sees the objects; empty: a UI element
                                      // through its canvas, anything else through the main camera
