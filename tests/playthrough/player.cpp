@@ -164,6 +164,21 @@ engine::SceneObject* Player::Find(const std::string& path) const {
     return test::SceneBuilder::Find(engine::SceneManager::ActiveScene(), path);
 }
 
+std::vector<engine::SceneObject*> Player::FindAll(const std::string& path) const {
+    std::vector<engine::SceneObject*> out;
+    const std::string rest = path.empty() || path[0] != '/' ? path : path.substr(1);
+    const size_t slash = rest.find('/');
+    for (auto& root : engine::SceneManager::ActiveScene().GetRootObjects()) {
+        if (root->Name() != rest.substr(0, slash)) continue;
+        if (slash == std::string::npos) {
+            out.push_back(root.Get());
+        } else if (auto* t = root->GetTransform().Find(rest.substr(slash + 1))) {
+            out.push_back(&t->GetSceneObject());
+        }
+    }
+    return out;
+}
+
 bool Player::OnScreen(engine::Vector2 p) const {
     return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(m_Options.width) &&
            p.y <= static_cast<float>(m_Options.height);
@@ -241,16 +256,18 @@ void Player::Act(const Step& step, size_t attempt) {
     if (step.action != Step::Action::Tap && step.action != Step::Action::Drag && step.action != Step::Action::Rub)
         return;
     // "/Parent/*" stands for each shown child of the parent, as things a scene makes have no fixed names.
+    // A path stands for every object at it: copies a scene makes share their name.
     std::vector<engine::SceneObject*> shown;
     for (const std::string& target : step.targets) {
         if (target.size() > 2 && target.compare(target.size() - 2, 2, "/*") == 0) {
-            if (auto* parent = Find(target.substr(0, target.size() - 2)))
+            for (auto* parent : FindAll(target.substr(0, target.size() - 2)))
                 for (int c = 0; c < parent->GetTransform().ChildCount(); ++c) {
                     auto& child = parent->GetTransform().GetChild(c).GetSceneObject();
                     if (child.ActiveInHierarchy()) shown.push_back(&child);
                 }
-        } else if (auto* o = Find(target); o && o->ActiveInHierarchy()) {
-            shown.push_back(o);
+        } else {
+            for (auto* o : FindAll(target))
+                if (o->ActiveInHierarchy()) shown.push_back(o);
         }
     }
     // A finger reaches only what is on the screen.
@@ -552,6 +569,12 @@ PlayResult Player::Run() {
         m_Result.failedScene = m_VisitScene;
     }
     m_Recording = nullptr;
+    if (m_Runtime) {
+        m_Result.coins = DataManager::Coins();
+        m_Result.tickets = DataManager::Tickets();
+    }
+    for (const std::string& scene : m_Book.Scenes())
+        if (!m_Result.played.count(scene)) m_Result.unplayed.push_back(scene);
     StopRuntime();
     return m_Result;
 }

@@ -62,6 +62,7 @@ struct PlayResult {
     int coinsBeforeRestart = 0, coinsAfterRestart = 0, ticketsBeforeRestart = 0, ticketsAfterRestart = 0;
     std::map<std::string, bool> rested;  // member -> a rest saved and over
     std::set<std::string> played;        // scenes whose visits reached their end
+    std::vector<std::string> unplayed;   // scenes with a script the run never finished
 };
 
 class Player {
@@ -85,6 +86,7 @@ private:
     void Act(const Step& step, size_t attempt);
     bool Holds(const Condition& c) const;
     engine::SceneObject* Find(const std::string& path) const;
+    std::vector<engine::SceneObject*> FindAll(const std::string& path) const;
     bool OnScreen(engine::Vector2 screen) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;

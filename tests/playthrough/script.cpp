@@ -227,6 +227,12 @@ bool ScriptBook::LoadFolder(const std::string& folder, std::string& error) {
     return error.empty();
 }
 
+std::vector<std::string> ScriptBook::Scenes() const {
+    std::vector<std::string> out;
+    for (const auto& [scene, script] : m_Scripts) out.push_back(scene);
+    return out;
+}
+
 const SceneScript* ScriptBook::Find(const std::string& scene) const {
     auto it = m_Scripts.find(scene);
     return it == m_Scripts.end() ? nullptr : &it->second;

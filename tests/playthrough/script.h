@@ -63,6 +63,7 @@ public:
     static SceneScript Parse(const std::string& scene, const nlohmann::json& file);
     const SceneScript* Find(const std::string& scene) const;
     size_t Size() const { return m_Scripts.size(); }
+    std::vector<std::string> Scenes() const;
 
 private:
     std::map<std::string, SceneScript> m_Scripts;
