@@ -1,6 +1,7 @@
 #include "tests/playthrough/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -34,6 +35,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // The cover of a scene change takes the pointer until it has faded.
 constexpr float kEntrySettle = 1.5f;
 constexpr float kAdvertSeconds = 3.0f;
+constexpr double kShotEvery = 5.0;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -143,6 +145,8 @@ void Player::Frame() {
     if (!m_Recording) return;
     ++m_Recording->frames;
     m_Recording->seconds += kDt;
+    if (!m_Shots.empty() && m_Recording->seconds - std::max(m_Shots.back().at, m_TimedShots.empty() ? 0.0 : m_TimedShots.back().at) >= kShotEvery)
+        Shoot(m_TimedShots);
     if (m_Recording->seconds > m_Budget)
         throw Failure(m_VisitScene + " did not reach its end within its budget of " + Seconds(m_Budget) + " s");
 }
@@ -328,10 +332,9 @@ void Player::Act(const Step& step, size_t attempt) {
     for (size_t i = 0; i < path.size() + 2; ++i) Frame();
 }
 
-void Player::Shoot() {
-    if (m_Options.shotDir.empty()) return;
-    auto shot = engine::Screenshot::CaptureScreen();
-    if (shot) m_Shots.push_back(shot->EncodeToPNG());
+void Player::Shoot(std::vector<Shot>& into) {
+    if (m_Options.shotDir.empty() || !m_Recording) return;
+    if (auto shot = engine::Screenshot::CaptureScreen()) into.push_back({m_Recording->seconds, shot->EncodeToPNG()});
 }
 
 // Where the step's objects are on the screen, to tell a moved or hidden object from a refused tap.
@@ -434,7 +437,7 @@ bool Player::PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outc
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].when && !Holds(*steps[i].when)) continue;
         const auto action = steps[i].action;
-        if (action != Step::Action::Finish && action != Step::Action::Restart && action != Step::Action::Block) Shoot();
+        if (action != Step::Action::Finish && action != Step::Action::Restart && action != Step::Action::Block) Shoot(m_Shots);
         if (PlayStep(steps[i], i, record, outcome)) return true;
     }
     return false;
@@ -443,21 +446,29 @@ bool Player::PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outc
 // Start, middle and end of the visit; a failed one's end is where it stuck.
 void Player::SaveShots(VisitRecord& record) {
     if (m_Shots.empty() || m_Options.shotDir.empty()) return;
-    const std::vector<std::pair<const char*, size_t>> picks = {
-        {"start", 0}, {"middle", m_Shots.size() / 2}, {"end", m_Shots.size() - 1}};
+    // The middle: the shot nearest to half the visit's time, of either kind.
+    std::vector<Shot>* all[] = {&m_Shots, &m_TimedShots};
+    const Shot* middle = &m_Shots.front();
+    for (auto* list : all)
+        for (const Shot& s : *list)
+            if (std::abs(s.at - record.seconds / 2) < std::abs(middle->at - record.seconds / 2)) middle = &s;
+    const std::pair<const char*, const Shot*> picks[] = {
+        {"start", &m_Shots.front()}, {"middle", middle}, {"end", &m_Shots.back()}};
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03zu-", m_Result.visits.size());
-    for (auto& [name, i] : picks) {
+    for (auto& [name, shot] : picks) {
         const std::string file = prefix + record.scene + "-" + name + ".png";
         std::ofstream out(m_Options.shotDir / file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(m_Shots[i].data()), static_cast<std::streamsize>(m_Shots[i].size()));
+        out.write(reinterpret_cast<const char*>(shot->png.data()), static_cast<std::streamsize>(shot->png.size()));
         record.shots.push_back(file);
     }
     m_Shots.clear();
+    m_TimedShots.clear();
 }
 
 Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record) {
     m_Shots.clear();
+    m_TimedShots.clear();
     Outcome outcome = Outcome::Left;
     const auto& steps = script.Visit(record.visit - 1);
     bool ended = false;
@@ -471,7 +482,7 @@ Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record
             throw Failure(m_VisitScene + " went on to " + Active() + " before its script began");
         ended = true;
     }
-    if (!ended) Shoot();
+    if (!ended) Shoot(m_Shots);
     if (!ended && !PlaySteps(steps, record, outcome)) {
         // The script is done; the scene still has to lead on.
         while (!SceneLoaderBase::IsLoadingLevel() && Active() == m_VisitScene) Frame();
@@ -522,7 +533,7 @@ PlayResult Player::Run() {
                 record.failure = f.what();
                 record.coinsOut = DataManager::Coins();
                 record.ticketsOut = DataManager::Tickets();
-                Shoot();
+                Shoot(m_Shots);
                 SaveShots(record);
                 m_Recording = nullptr;
                 throw;

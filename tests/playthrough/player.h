@@ -72,6 +72,10 @@ public:
     PlayResult Run();
 
 private:
+    struct Shot {
+        double at = 0;  // seconds into the visit
+        std::vector<std::uint8_t> png;
+    };
     enum class Outcome { Left, Finish, Restart };
     void StartRuntime();
     void StopRuntime();
@@ -90,7 +94,7 @@ private:
     bool OnScreen(engine::Vector2 screen) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;
-    void Shoot();
+    void Shoot(std::vector<Shot>& into);
     void SaveShots(VisitRecord& record);
     void OnLog(const engine::LogEntry& e);
     std::string Wallet() const;
@@ -106,7 +110,8 @@ private:
     VisitRecord* m_Recording = nullptr;
     double m_VisitStart = 0, m_Budget = 0;
     std::string m_VisitScene;
-    std::vector<std::vector<std::uint8_t>> m_Shots;  // PNGs of the visit, before each step
+    std::vector<Shot> m_Shots;      // before each step: the first is the start, the last the end
+    std::vector<Shot> m_TimedShots;  // every few seconds, for the middle of a long step
 };
 
 }  // namespace playthrough

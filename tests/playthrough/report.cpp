@@ -87,7 +87,11 @@ bool WriteContactSheet(const PlayResult& r, const std::filesystem::path& folder)
         for (auto& shot : v.shots) html << "<img src=\"" << HtmlEscape(shot) << "\" alt=\"" << HtmlEscape(shot) << "\">";
         html << "</td><td>";
         for (auto& e : v.errors) html << "<pre class=\"bad\">" << HtmlEscape(e) << "</pre>";
-        for (auto& w : v.warnings) html << "<pre class=\"warn\">" << HtmlEscape(w) << "</pre>";
+        if (!v.warnings.empty()) {
+            html << "<details><summary class=\"warn\">" << v.warnings.size() << " warnings</summary>";
+            for (auto& w : v.warnings) html << "<pre class=\"warn\">" << HtmlEscape(w) << "</pre>";
+            html << "</details>";
+        }
         html << "</td></tr>\n";
     }
     html << "</table></body></html>\n";
