@@ -359,7 +359,7 @@ std::string Player::TargetsSeen(const Step& step) const {
     return out;
 }
 
-bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outcome& outcome) {
+bool Player::PlayStep(const Step& step, size_t index, Outcome& outcome) {
     const std::string where = m_VisitScene + ", " + step.Describe(index);
     const int coins = DataManager::Coins(), tickets = DataManager::Tickets();
     auto checkPays = [&] {
@@ -397,7 +397,7 @@ bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outco
         case Step::Action::Finish: outcome = Outcome::Finish; return true;
         case Step::Action::Restart: outcome = Outcome::Restart; return true;
         case Step::Action::Block:
-            if (PlaySteps(step.steps, record, outcome)) return true;
+            if (PlaySteps(step.steps, outcome)) return true;
             break;
         case Step::Action::Wait:
             for (float t = 0; t < step.seconds; t += kDt) {
@@ -429,16 +429,15 @@ bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outco
         if (left()) return settleLeaving();
     }
     checkPays();
-    (void)record;
     return false;
 }
 
-bool Player::PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outcome& outcome) {
+bool Player::PlaySteps(const std::vector<Step>& steps, Outcome& outcome) {
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].when && !Holds(*steps[i].when)) continue;
         const auto action = steps[i].action;
         if (action != Step::Action::Finish && action != Step::Action::Restart && action != Step::Action::Block) Shoot(m_Shots);
-        if (PlayStep(steps[i], i, record, outcome)) return true;
+        if (PlayStep(steps[i], i, outcome)) return true;
     }
     return false;
 }
@@ -483,7 +482,7 @@ Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record
         ended = true;
     }
     if (!ended) Shoot(m_Shots);
-    if (!ended && !PlaySteps(steps, record, outcome)) {
+    if (!ended && !PlaySteps(steps, outcome)) {
         // The script is done; the scene still has to lead on.
         while (!SceneLoaderBase::IsLoadingLevel() && Active() == m_VisitScene) Frame();
         WaitSettled(m_VisitScene);

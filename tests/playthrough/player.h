@@ -84,9 +84,9 @@ private:
     void WaitSettled(const std::string& from);
     Outcome PlayVisit(const SceneScript& script, VisitRecord& record);
     // True when the visit ended in one of them.
-    bool PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outcome& outcome);
+    bool PlaySteps(const std::vector<Step>& steps, Outcome& outcome);
     // True when the visit ended in the step (its `until` met by a new scene).
-    bool PlayStep(const Step& step, size_t index, VisitRecord& record, Outcome& outcome);
+    bool PlayStep(const Step& step, size_t index, Outcome& outcome);
     void Act(const Step& step, size_t attempt);
     bool Holds(const Condition& c) const;
     engine::SceneObject* Find(const std::string& path) const;
