@@ -1,6 +1,7 @@
 #include "tests/playthrough/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/services/ads.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/clock.h"
 #include "framework/scenes/scene_loader_base.h"
@@ -32,6 +34,8 @@ using Zell::SceneManagement::SceneLoaderBase;
 constexpr float kDt = 1.0f / 60.0f;
 // The cover of a scene change takes the pointer until it has faded.
 constexpr float kEntrySettle = 1.5f;
+constexpr float kAdvertSeconds = 3.0f;
+constexpr double kShotEvery = 5.0;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -118,6 +122,9 @@ void Player::StartRuntime() {
     o.appIdentifier = "com.tibbystar.game";
     o.headless = true;
     m_Runtime = std::make_unique<engine::Runtime>(std::move(o));
+    // Adverts as the desktop program shows them in its window: a test screen
+    // for a few seconds, after which a rewarded video pays.
+    engine::ads::TestScreen::SetSeconds(kAdvertSeconds);
     m_Runtime->Start();
 }
 
@@ -138,6 +145,8 @@ void Player::Frame() {
     if (!m_Recording) return;
     ++m_Recording->frames;
     m_Recording->seconds += kDt;
+    if (!m_Shots.empty() && m_Recording->seconds - std::max(m_Shots.back().at, m_TimedShots.empty() ? 0.0 : m_TimedShots.back().at) >= kShotEvery)
+        Shoot(m_TimedShots);
     if (m_Recording->seconds > m_Budget)
         throw Failure(m_VisitScene + " did not reach its end within its budget of " + Seconds(m_Budget) + " s");
 }
@@ -157,6 +166,21 @@ void Player::WaitSettled(const std::string& from) {
 
 engine::SceneObject* Player::Find(const std::string& path) const {
     return test::SceneBuilder::Find(engine::SceneManager::ActiveScene(), path);
+}
+
+std::vector<engine::SceneObject*> Player::FindAll(const std::string& path) const {
+    std::vector<engine::SceneObject*> out;
+    const std::string rest = path.empty() || path[0] != '/' ? path : path.substr(1);
+    const size_t slash = rest.find('/');
+    for (auto& root : engine::SceneManager::ActiveScene().GetRootObjects()) {
+        if (root->Name() != rest.substr(0, slash)) continue;
+        if (slash == std::string::npos) {
+            out.push_back(root.Get());
+        } else if (auto* t = root->GetTransform().Find(rest.substr(slash + 1))) {
+            out.push_back(&t->GetSceneObject());
+        }
+    }
+    return out;
 }
 
 bool Player::OnScreen(engine::Vector2 p) const {
@@ -221,6 +245,8 @@ bool Player::Holds(const Condition& c) const {
 
 // One try of the step's move; the frames its input takes are stepped here.
 void Player::Act(const Step& step, size_t attempt) {
+    // An advert takes the screen and the pointer until it closes.
+    while (engine::ads::TestScreen::IsVisible()) Frame();
     if (step.action == Step::Action::Back) {
         test::Input::Back();
         Frame(), Frame();
@@ -234,16 +260,18 @@ void Player::Act(const Step& step, size_t attempt) {
     if (step.action != Step::Action::Tap && step.action != Step::Action::Drag && step.action != Step::Action::Rub)
         return;
     // "/Parent/*" stands for each shown child of the parent, as things a scene makes have no fixed names.
+    // A path stands for every object at it: copies a scene makes share their name.
     std::vector<engine::SceneObject*> shown;
     for (const std::string& target : step.targets) {
         if (target.size() > 2 && target.compare(target.size() - 2, 2, "/*") == 0) {
-            if (auto* parent = Find(target.substr(0, target.size() - 2)))
+            for (auto* parent : FindAll(target.substr(0, target.size() - 2)))
                 for (int c = 0; c < parent->GetTransform().ChildCount(); ++c) {
                     auto& child = parent->GetTransform().GetChild(c).GetSceneObject();
                     if (child.ActiveInHierarchy()) shown.push_back(&child);
                 }
-        } else if (auto* o = Find(target); o && o->ActiveInHierarchy()) {
-            shown.push_back(o);
+        } else {
+            for (auto* o : FindAll(target))
+                if (o->ActiveInHierarchy()) shown.push_back(o);
         }
     }
     // A finger reaches only what is on the screen.
@@ -276,8 +304,9 @@ void Player::Act(const Step& step, size_t attempt) {
             to = step.camera.empty() && test::Input::UiPoint(*object) ? from + engine::Vector2{step.by->first, step.by->second}
                                                : world({p.x + step.by->first, p.y + step.by->second, p.z});
         } else {
-            auto* target = Find(step.to);
-            if (!target) throw Failure(m_VisitScene + ": no object " + step.to + " to drag onto");
+            const std::string& onto = step.to[(attempt / shown.size()) % step.to.size()];
+            auto* target = Find(onto);
+            if (!target) throw Failure(m_VisitScene + ": no object " + onto + " to drag onto");
             to = ScreenPoint(*target, step.camera);
         }
         for (int i = 0; i <= 12; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / 12));
@@ -303,10 +332,9 @@ void Player::Act(const Step& step, size_t attempt) {
     for (size_t i = 0; i < path.size() + 2; ++i) Frame();
 }
 
-void Player::Shoot() {
-    if (m_Options.shotDir.empty()) return;
-    auto shot = engine::Screenshot::CaptureScreen();
-    if (shot) m_Shots.push_back(shot->EncodeToPNG());
+void Player::Shoot(std::vector<Shot>& into) {
+    if (m_Options.shotDir.empty() || !m_Recording) return;
+    if (auto shot = engine::Screenshot::CaptureScreen()) into.push_back({m_Recording->seconds, shot->EncodeToPNG()});
 }
 
 // Where the step's objects are on the screen, to tell a moved or hidden object from a refused tap.
@@ -331,7 +359,7 @@ std::string Player::TargetsSeen(const Step& step) const {
     return out;
 }
 
-bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outcome& outcome) {
+bool Player::PlayStep(const Step& step, size_t index, Outcome& outcome) {
     const std::string where = m_VisitScene + ", " + step.Describe(index);
     const int coins = DataManager::Coins(), tickets = DataManager::Tickets();
     auto checkPays = [&] {
@@ -369,7 +397,7 @@ bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outco
         case Step::Action::Finish: outcome = Outcome::Finish; return true;
         case Step::Action::Restart: outcome = Outcome::Restart; return true;
         case Step::Action::Block:
-            if (PlaySteps(step.steps, record, outcome)) return true;
+            if (PlaySteps(step.steps, outcome)) return true;
             break;
         case Step::Action::Wait:
             for (float t = 0; t < step.seconds; t += kDt) {
@@ -401,16 +429,15 @@ bool Player::PlayStep(const Step& step, size_t index, VisitRecord& record, Outco
         if (left()) return settleLeaving();
     }
     checkPays();
-    (void)record;
     return false;
 }
 
-bool Player::PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outcome& outcome) {
+bool Player::PlaySteps(const std::vector<Step>& steps, Outcome& outcome) {
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].when && !Holds(*steps[i].when)) continue;
         const auto action = steps[i].action;
-        if (action != Step::Action::Finish && action != Step::Action::Restart && action != Step::Action::Block) Shoot();
-        if (PlayStep(steps[i], i, record, outcome)) return true;
+        if (action != Step::Action::Finish && action != Step::Action::Restart && action != Step::Action::Block) Shoot(m_Shots);
+        if (PlayStep(steps[i], i, outcome)) return true;
     }
     return false;
 }
@@ -418,21 +445,29 @@ bool Player::PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outc
 // Start, middle and end of the visit; a failed one's end is where it stuck.
 void Player::SaveShots(VisitRecord& record) {
     if (m_Shots.empty() || m_Options.shotDir.empty()) return;
-    const std::vector<std::pair<const char*, size_t>> picks = {
-        {"start", 0}, {"middle", m_Shots.size() / 2}, {"end", m_Shots.size() - 1}};
+    // The middle: the shot nearest to half the visit's time, of either kind.
+    std::vector<Shot>* all[] = {&m_Shots, &m_TimedShots};
+    const Shot* middle = &m_Shots.front();
+    for (auto* list : all)
+        for (const Shot& s : *list)
+            if (std::abs(s.at - record.seconds / 2) < std::abs(middle->at - record.seconds / 2)) middle = &s;
+    const std::pair<const char*, const Shot*> picks[] = {
+        {"start", &m_Shots.front()}, {"middle", middle}, {"end", &m_Shots.back()}};
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03zu-", m_Result.visits.size());
-    for (auto& [name, i] : picks) {
+    for (auto& [name, shot] : picks) {
         const std::string file = prefix + record.scene + "-" + name + ".png";
         std::ofstream out(m_Options.shotDir / file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(m_Shots[i].data()), static_cast<std::streamsize>(m_Shots[i].size()));
+        out.write(reinterpret_cast<const char*>(shot->png.data()), static_cast<std::streamsize>(shot->png.size()));
         record.shots.push_back(file);
     }
     m_Shots.clear();
+    m_TimedShots.clear();
 }
 
 Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record) {
     m_Shots.clear();
+    m_TimedShots.clear();
     Outcome outcome = Outcome::Left;
     const auto& steps = script.Visit(record.visit - 1);
     bool ended = false;
@@ -446,8 +481,8 @@ Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record
             throw Failure(m_VisitScene + " went on to " + Active() + " before its script began");
         ended = true;
     }
-    if (!ended) Shoot();
-    if (!ended && !PlaySteps(steps, record, outcome)) {
+    if (!ended) Shoot(m_Shots);
+    if (!ended && !PlaySteps(steps, outcome)) {
         // The script is done; the scene still has to lead on.
         while (!SceneLoaderBase::IsLoadingLevel() && Active() == m_VisitScene) Frame();
         WaitSettled(m_VisitScene);
@@ -497,7 +532,7 @@ PlayResult Player::Run() {
                 record.failure = f.what();
                 record.coinsOut = DataManager::Coins();
                 record.ticketsOut = DataManager::Tickets();
-                Shoot();
+                Shoot(m_Shots);
                 SaveShots(record);
                 m_Recording = nullptr;
                 throw;
@@ -544,6 +579,12 @@ PlayResult Player::Run() {
         m_Result.failedScene = m_VisitScene;
     }
     m_Recording = nullptr;
+    if (m_Runtime) {
+        m_Result.coins = DataManager::Coins();
+        m_Result.tickets = DataManager::Tickets();
+    }
+    for (const std::string& scene : m_Book.Scenes())
+        if (!m_Result.played.count(scene)) m_Result.unplayed.push_back(scene);
     StopRuntime();
     return m_Result;
 }

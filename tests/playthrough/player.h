@@ -62,6 +62,7 @@ struct PlayResult {
     int coinsBeforeRestart = 0, coinsAfterRestart = 0, ticketsBeforeRestart = 0, ticketsAfterRestart = 0;
     std::map<std::string, bool> rested;  // member -> a rest saved and over
     std::set<std::string> played;        // scenes whose visits reached their end
+    std::vector<std::string> unplayed;   // scenes with a script the run never finished
 };
 
 class Player {
@@ -71,6 +72,10 @@ public:
     PlayResult Run();
 
 private:
+    struct Shot {
+        double at = 0;  // seconds into the visit
+        std::vector<std::uint8_t> png;
+    };
     enum class Outcome { Left, Finish, Restart };
     void StartRuntime();
     void StopRuntime();
@@ -79,16 +84,17 @@ private:
     void WaitSettled(const std::string& from);
     Outcome PlayVisit(const SceneScript& script, VisitRecord& record);
     // True when the visit ended in one of them.
-    bool PlaySteps(const std::vector<Step>& steps, VisitRecord& record, Outcome& outcome);
+    bool PlaySteps(const std::vector<Step>& steps, Outcome& outcome);
     // True when the visit ended in the step (its `until` met by a new scene).
-    bool PlayStep(const Step& step, size_t index, VisitRecord& record, Outcome& outcome);
+    bool PlayStep(const Step& step, size_t index, Outcome& outcome);
     void Act(const Step& step, size_t attempt);
     bool Holds(const Condition& c) const;
     engine::SceneObject* Find(const std::string& path) const;
+    std::vector<engine::SceneObject*> FindAll(const std::string& path) const;
     bool OnScreen(engine::Vector2 screen) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;
-    void Shoot();
+    void Shoot(std::vector<Shot>& into);
     void SaveShots(VisitRecord& record);
     void OnLog(const engine::LogEntry& e);
     std::string Wallet() const;
@@ -104,7 +110,8 @@ private:
     VisitRecord* m_Recording = nullptr;
     double m_VisitStart = 0, m_Budget = 0;
     std::string m_VisitScene;
-    std::vector<std::vector<std::uint8_t>> m_Shots;  // PNGs of the visit, before each step
+    std::vector<Shot> m_Shots;      // before each step: the first is the start, the last the end
+    std::vector<Shot> m_TimedShots;  // every few seconds, for the middle of a long step
 };
 
 }  // namespace playthrough

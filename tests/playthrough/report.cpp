@@ -36,12 +36,12 @@ std::string HtmlEscape(const std::string& text) {
 std::string SummaryTable(const PlayResult& r) {
     std::string out;
     char line[256];
-    std::snprintf(line, sizeof line, "%-4s %-34s %8s %7s %6s %7s %5s %6s  %s\n", "#", "scene", "seconds", "frames",
+    std::snprintf(line, sizeof line, "%-4s %-44s %8s %7s %6s %7s %5s %6s  %s\n", "#", "scene", "seconds", "frames",
                   "coins", "tickets", "warn", "errors", "end");
     out += line;
     for (size_t i = 0; i < r.visits.size(); ++i) {
         const VisitRecord& v = r.visits[i];
-        std::snprintf(line, sizeof line, "%-4zu %-34s %8s %7ld %+6d %+7d %5zu %6zu  %s\n", i + 1,
+        std::snprintf(line, sizeof line, "%-4zu %-44s %8s %7ld %+6d %+7d %5zu %6zu  %s\n", i + 1,
                       (Name(v) + (v.afterRestart ? " (restarted)" : "")).c_str(), Fixed(v.seconds).c_str(), v.frames,
                       v.coinsOut - v.coinsIn, v.ticketsOut - v.ticketsIn, v.warnings.size(), v.errors.size(),
                       v.reachedEnd ? "yes" : "NO");
@@ -51,6 +51,11 @@ std::string SummaryTable(const PlayResult& r) {
            Fixed(r.seconds) + " s of game time, " + std::to_string(r.frames) + " frames; wallet " +
            std::to_string(r.coins) + " coins, " + std::to_string(r.tickets) + " tickets; " +
            std::to_string(r.errorLines) + " error lines\n";
+    if (!r.unplayed.empty()) {
+        out += "not played (a rest ran out first, or the run stopped):";
+        for (auto& scene : r.unplayed) out += " " + scene;
+        out += "\n";
+    }
     out += r.ok ? "play-through complete\n" : "play-through FAILED: " + r.failure + "\n";
     return out;
 }
@@ -65,7 +70,13 @@ bool WriteContactSheet(const PlayResult& r, const std::filesystem::path& folder)
     html << "<h1>Play-through</h1><p>" << HtmlEscape(r.ok ? "Complete" : "FAILED: " + r.failure) << "<br>"
          << r.visits.size() << " scene visits, " << r.played.size() << " scenes, " << Fixed(r.seconds)
          << " s of game time, " << r.frames << " frames; wallet " << r.coins << " coins, " << r.tickets
-         << " tickets</p>\n<table>\n";
+         << " tickets</p>\n";
+    if (!r.unplayed.empty()) {
+        html << "<p class=\"warn\">Not played:";
+        for (auto& scene : r.unplayed) html << " " << HtmlEscape(scene);
+        html << "</p>\n";
+    }
+    html << "<table>\n";
     for (size_t i = 0; i < r.visits.size(); ++i) {
         const VisitRecord& v = r.visits[i];
         html << "<tr><td><b>" << HtmlEscape(Name(v)) << "</b><br>" << Fixed(v.seconds) << " s, " << v.frames
@@ -76,7 +87,11 @@ bool WriteContactSheet(const PlayResult& r, const std::filesystem::path& folder)
         for (auto& shot : v.shots) html << "<img src=\"" << HtmlEscape(shot) << "\" alt=\"" << HtmlEscape(shot) << "\">";
         html << "</td><td>";
         for (auto& e : v.errors) html << "<pre class=\"bad\">" << HtmlEscape(e) << "</pre>";
-        for (auto& w : v.warnings) html << "<pre class=\"warn\">" << HtmlEscape(w) << "</pre>";
+        if (!v.warnings.empty()) {
+            html << "<details><summary class=\"warn\">" << v.warnings.size() << " warnings</summary>";
+            for (auto& w : v.warnings) html << "<pre class=\"warn\">" << HtmlEscape(w) << "</pre>";
+            html << "</details>";
+        }
         html << "</td></tr>\n";
     }
     html << "</table></body></html>\n";

@@ -121,7 +121,7 @@ Step ParseStep(const json& j) {
     if (actions > 1) Refuse("a step does one of tap, touch, drag, rub, back, wait, finish, restart, steps");
     if (s.action == Step::Action::Drag) {
         if (j.contains("to") == j.contains("by")) Refuse("a drag goes \"to\" an object or \"by\" [dx, dy]");
-        if (j.contains("to")) s.to = Text(j["to"], "to");
+        if (j.contains("to")) s.to = Targets(j["to"], "to");
         if (j.contains("by")) {
             const json& b = j["by"];
             if (!b.is_array() || b.size() != 2 || !b[0].is_number() || !b[1].is_number())
@@ -225,6 +225,12 @@ bool ScriptBook::LoadFolder(const std::string& folder, std::string& error) {
     }
     if (m_Scripts.empty() && error.empty()) error = "the script folder " + folder + " holds no <Scene>.json";
     return error.empty();
+}
+
+std::vector<std::string> ScriptBook::Scenes() const {
+    std::vector<std::string> out;
+    for (const auto& [scene, script] : m_Scripts) out.push_back(scene);
+    return out;
 }
 
 const SceneScript* ScriptBook::Find(const std::string& scene) const {

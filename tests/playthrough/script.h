@@ -33,7 +33,7 @@ struct Step {
     Action action = Action::None;
     std::vector<std::string> targets;  // Tap, Drag, Rub: candidate object paths, tried in turn
     std::pair<float, float> point{};   // Touch: a tap at this fraction of the screen's width and height (from the top left)
-    std::string to;                    // Drag: the object dropped on
+    std::vector<std::string> to;       // Drag: the objects dropped on, the next one each round of targets
     std::optional<std::pair<float, float>> by;  // Drag: a world offset instead of `to`
     std::string camera;                // object path of the camera that sees the objects; empty: a UI element
                                      // through its canvas, anything else through the main camera
@@ -63,6 +63,7 @@ public:
     static SceneScript Parse(const std::string& scene, const nlohmann::json& file);
     const SceneScript* Find(const std::string& scene) const;
     size_t Size() const { return m_Scripts.size(); }
+    std::vector<std::string> Scenes() const;
 
 private:
     std::map<std::string, SceneScript> m_Scripts;
