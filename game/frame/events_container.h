@@ -42,6 +42,7 @@ class GrandmotherPhoto;
 class GrandmotherPhotoMinigame;
 class Tube;
 class SurpriseBox;
+class MotherPhoto;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -216,5 +217,8 @@ public:
     // ---- third dream minigames ----
     struct OnClickSurpriseBox {
         engine::Ref<SurpriseBox> Value;
+    };
+    struct OnTapMatherPhoto {
+        engine::Ref<MotherPhoto> Value;
     };
 };
