@@ -328,13 +328,8 @@ void CatchingFlowers::StateChanged() {
         bouquet = m_FlowersResult[index];
         if (bouquet) bouquet->GetSceneObject().SetActive(true);
     }
-    const int best = KeepBestScore(m_Score);
-    if (!ResultPanel::Instance) {
-        engine::Log::Error("CatchingFlowers '" + Name() + "': the scene has no result panel");
-        return;
-    }
-    if (bouquet) ResultPanel::SetResourceTransform(*bouquet);
-    ResultPanel::ShowPanel(m_Score, best);
+    if (bouquet && ResultPanel::Instance) ResultPanel::SetResourceTransform(*bouquet);
+    ShowScoreResult("CatchingFlowers '" + Name() + "'", m_Score);
 }
 
 }  // namespace Dreams::Mother

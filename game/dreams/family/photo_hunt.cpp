@@ -27,7 +27,6 @@
 #include "game/frame/camera_zoomer.h"
 #include "game/frame/event_aggregator.h"
 #include "game/progress/content_book.h"
-#include "game/widgets/end_panels.h"
 #include "game/widgets/timer.h"
 #include "game/widgets/wish_cloud.h"
 
@@ -255,12 +254,7 @@ void MotherMissionPhoto::EndGame() {
             if (goblet) goblet->SetSprite(m_GobletsSprite[m_IndexOfGobles]);
     const int found = m_CountPoints;
     m_CountPoints = Score(found, m_MaxCountPhoto, seconds);
-    const int best = KeepBestScore(m_CountPoints, m_CurrentSceneName);
-    if (!ResultPanel::Instance) {
-        engine::Log::Error("MotherMissionPhoto '" + Name() + "': the scene has no result panel");
-        return;
-    }
-    ResultPanel::ShowPanel(m_CountPoints, best);
+    ShowScoreResult("MotherMissionPhoto '" + Name() + "'", m_CountPoints);
 }
 
 void MotherMissionPhoto::Update() {
