@@ -43,6 +43,7 @@ class GrandmotherPhotoMinigame;
 class Tube;
 class SurpriseBox;
 class PickableItem;
+class MotherPhoto;
 
 class EventsContainer : public engine::Behaviour {
 public:
@@ -220,5 +221,8 @@ public:
     // ---- third dream minigames ----
     struct OnClickSurpriseBox {
         engine::Ref<SurpriseBox> Value;
+    };
+    struct OnTapMatherPhoto {
+        engine::Ref<MotherPhoto> Value;
     };
 };

@@ -7,8 +7,11 @@
 #include "game/widgets/end_panels.h"
 
 int KeepBestScore(int score) {
+    return KeepBestScore(score, engine::SceneManager::ActiveScene().Name());
+}
+
+int KeepBestScore(int score, const std::string& key) {
     auto& store = engine::Store();
-    const std::string key = engine::SceneManager::ActiveScene().Name();
     const int best = store.GetInt(key, 0);
     if (score > best) {
         store.SetInt(key, score);
