@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/selectable.h"
 #include "game/dreams/family/dressing_room.h"
 #include "game/dreams/family/photo_album.h"
@@ -109,8 +110,14 @@ TEST_F(DressingRoomDreamTest, FromMomsBedroomTwoVisitsDressHerAndFillHerAlbumWit
     ASSERT_EQ(StoredPhotos(), 1);
     const auto bytes = engine::base64::Decode(
         engine::json::Parse(SavedString(kAlbumKey)).at("Photos").at(0).at("base64String").get<std::string>());
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes[1], 'P') << "a PNG picture";
+    engine::Texture2D picture(2, 2);
+    ASSERT_TRUE(picture.LoadImage(bytes)) << "a PNG picture";
+    EXPECT_EQ(picture.Width(), 512);
+    // The album's camera sees only the decorated photo, framed on white.
+    const auto corner = picture.GetPixel(3, 3);
+    EXPECT_GT(corner.r + corner.g + corner.b, 2.9f) << "the room behind the photo is left out";
+    const auto middle = picture.GetPixel(256, 256);
+    EXPECT_LT(middle.r + middle.g + middle.b, 2.9f) << "the photo itself is in the picture";
     EXPECT_FALSE(Find("/Canvas/Album/Delete").GetComponent<engine::ui::Button>()->Interactable())
         << "a single photo cannot be deleted";
 
