@@ -425,8 +425,9 @@ void MotherKitchenDream::FindProduct(Product& product) {
                 item->GetTransform().SetLocalPosition({0, 0, 0});
             })
             .Append(tw::Scale(t, end, 0.5f))
-            .AppendCallback([this, item] {
-                AfterRealtime(0.5f, [item] {
+            .AppendCallback([self = engine::Ref<MotherKitchenDream>(this), item] {
+                if (!self) return;
+                self->AfterRealtime(0.5f, [item] {
                     if (!item) return;
                     PopUpParticle::Play(item->GetTransform().Position(), 0.32f, false);
                     tw::Scale(item->GetTransform(), 0.0f, 0.75f);
