@@ -267,12 +267,12 @@ void ClothesButton::Fields(engine::FieldVisitor& v) {
     v("Clothes", Clothes);
 }
 
-void ClothesButton::Start() {
-    if (auto controller = MissionController::Instance) m_Dressing = controller->GetMission<Dressing>();
-}
-
+// The step is asked for at each press: it holds the buttons, so a button
+// holding it would keep both alive past their scene.
 void ClothesButton::ButtonClick() {
-    if (m_Dressing) m_Dressing->OnClothesButtonPress(Clothes);
+    auto controller = MissionController::Instance;
+    if (!controller) return;
+    if (auto step = controller->GetMission<Dressing>()) step->OnClothesButtonPress(Clothes);
 }
 
 // ---- a category toggle ----

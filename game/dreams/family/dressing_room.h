@@ -108,14 +108,10 @@ private:
 
 class ClothesButton : public engine::Behaviour {
 public:
-    void Start() override;
     void ButtonClick();
     void Fields(engine::FieldVisitor& v) override;
 
     Dressing::SpriteClothes Clothes;
-
-private:
-    engine::Ref<Dressing> m_Dressing;
 };
 
 class ToggleClothes : public engine::Behaviour {

@@ -50,6 +50,21 @@ ENGINE_METHOD(MotherKitchenDream, TestCompleteMinigame);
 
 namespace tw = engine::tween;
 
+namespace {
+
+// Mom and the voice keep the actions they are given; a weak handle lets the
+// dream go with its scene while she still walks or a line still plays.
+std::function<MotherKitchenDream*()> Weak(MotherKitchenDream& dream) {
+    std::weak_ptr<engine::Object> weak = dream.weak_from_this();
+    return [weak] {
+        auto locked = weak.lock();
+        auto* self = locked ? dynamic_cast<MotherKitchenDream*>(locked.get()) : nullptr;
+        return self && !self->IsDestroyed() ? self : nullptr;
+    };
+}
+
+}  // namespace
+
 // ---- a search area ----
 
 namespace Game::Dreams::Mother::MotherKitchenDream::Scripts {
@@ -346,11 +361,10 @@ void MotherKitchenDream::Mission() {
     NextArea();
 
     if (!m_audioClips.empty()) {
-        engine::Ref<MotherKitchenDream> self(this);
         ::Dreams::Family::SayLine(m_Voice, m_audioClips[0]);
         if (m_Voice && m_audioClips.size() > 1)
-            m_Voice->OnComplete([self] {
-                if (self) ::Dreams::Family::SayLine(self->m_Voice, self->m_audioClips[1]);
+            m_Voice->OnComplete([weak = Weak(*this)] {
+                if (auto* self = weak()) ::Dreams::Family::SayLine(self->m_Voice, self->m_audioClips[1]);
             });
     }
 }
@@ -390,8 +404,8 @@ void MotherKitchenDream::SendCharacterToSearchZone() {
     const auto to = area->CharacterSearchPosition()->Position();
     m_character->SetMoveSpeed(1.5f, 0).SetMoveType(Character::MoveType::WalkSubject).SetTarget(engine::Vector2{to.x, to.y});
     FollowCamera();
-    engine::Ref<MotherKitchenDream> self(this);
-    m_character->OnComplete(engine::Action<>([self, area] {
+    m_character->OnComplete(engine::Action<>([weak = Weak(*this), area] {
+        auto* self = weak();
         if (!self || self->_currentSearchArea != area) return;
         self->ArmHint();
         if (area->IsContainCameraPosition()) {
@@ -425,8 +439,9 @@ void MotherKitchenDream::FindProduct(Product& product) {
                 item->GetTransform().SetLocalPosition({0, 0, 0});
             })
             .Append(tw::Scale(t, end, 0.5f))
-            .AppendCallback([this, item] {
-                AfterRealtime(0.5f, [item] {
+            .AppendCallback([self = engine::Ref<MotherKitchenDream>(this), item] {
+                if (!self) return;
+                self->AfterRealtime(0.5f, [item] {
                     if (!item) return;
                     PopUpParticle::Play(item->GetTransform().Position(), 0.32f, false);
                     tw::Scale(item->GetTransform(), 0.0f, 0.75f);
@@ -485,8 +500,8 @@ void MotherKitchenDream::MotherGoToStove() {
     const auto to = m_motherFinishPosition->Position();
     m_character->SetMoveSpeed(1.5f, 0).SetMoveType(Character::MoveType::WalkSubject).SetTarget(engine::Vector2{to.x, to.y});
     FollowCamera();
-    engine::Ref<MotherKitchenDream> self(this);
-    m_character->OnComplete(engine::Action<>([self] {
+    m_character->OnComplete(engine::Action<>([weak = Weak(*this)] {
+        auto* self = weak();
         if (!self) return;
         if (self->m_character && self->m_character->Direction() == -1) self->m_character->Rotate();
         self->StoveAction();

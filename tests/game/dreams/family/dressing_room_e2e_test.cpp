@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -13,6 +14,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/store/key_value_store.h"
+#include "framework/scenes/scene_loader.h"
 #include "engine/ui/selectable.h"
 #include "game/dreams/family/dressing_room.h"
 #include "game/dreams/family/photo_album.h"
@@ -37,8 +41,10 @@ protected:
     }
     // A finger going down on the sticker's button and carrying it to `to`.
     void DragSticker(int i, engine::Vector3 to) {
-        const auto from = Screen(At("/Canvas/StickersList/Viewport/Content/Sticker" + std::to_string(i)));
-        const auto end = Screen(to);
+        DragScreen(Screen(At("/Canvas/StickersList/Viewport/Content/Sticker" + std::to_string(i))), Screen(to));
+    }
+    void DragFromTo(engine::Vector3 from, engine::Vector3 to) { DragScreen(Screen(from), Screen(to)); }
+    void DragScreen(engine::Vector2 from, engine::Vector2 end) {
         test::Input::Press(from);
         StepFrames(1);
         for (int k = 1; k <= 6; ++k) {
@@ -94,8 +100,20 @@ protected:
         DragSticker(1, At("/Photo") + engine::Vector3{5.5f, -3, 0});
         EXPECT_FALSE(Find("/Stickers/Sticker1").ActiveSelf()) << "dropped beside the photo, it goes back";
         EXPECT_TRUE(Find("/Canvas/StickersList/Viewport/Content/Sticker1").ActiveSelf());
+        if (dress) {
+            // A placed sticker is picked up again by a press on it; dropped beside the photo it goes back.
+            DragFromTo(At("/Photo/Sticker0"), At("/Photo") + engine::Vector3{5.5f, 3, 0});
+            EXPECT_FALSE(Find("/Stickers/Sticker0").ActiveSelf());
+            EXPECT_TRUE(Find("/Canvas/StickersList/Viewport/Content/Sticker0").ActiveSelf());
+            DragSticker(0, At("/Photo") + engine::Vector3{1, 1, 0});
+            ASSERT_TRUE(Find("/Photo/Sticker0").ActiveSelf());
+        }
+        const auto placed = At("/Photo/Sticker0");
         TapUi(Find("/Canvas/StickersDone"));
         StepFrames(2);
+        // Finished: the stickers stay where they are.
+        DragFromTo(placed, placed + engine::Vector3{-2, -1, 0});
+        EXPECT_EQ(At("/Photo/Sticker0"), placed);
     }
 };
 
@@ -109,8 +127,14 @@ TEST_F(DressingRoomDreamTest, FromMomsBedroomTwoVisitsDressHerAndFillHerAlbumWit
     ASSERT_EQ(StoredPhotos(), 1);
     const auto bytes = engine::base64::Decode(
         engine::json::Parse(SavedString(kAlbumKey)).at("Photos").at(0).at("base64String").get<std::string>());
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes[1], 'P') << "a PNG picture";
+    engine::Texture2D picture(2, 2);
+    ASSERT_TRUE(picture.LoadImage(bytes)) << "a PNG picture";
+    EXPECT_EQ(picture.Width(), 512);
+    // The album's camera sees only the decorated photo, framed on white.
+    const auto corner = picture.GetPixel(3, 3);
+    EXPECT_GT(corner.r + corner.g + corner.b, 2.9f) << "the room behind the photo is left out";
+    const auto middle = picture.GetPixel(256, 256);
+    EXPECT_LT(middle.r + middle.g + middle.b, 2.9f) << "the photo itself is in the picture";
     EXPECT_FALSE(Find("/Canvas/Album/Delete").GetComponent<engine::ui::Button>()->Interactable())
         << "a single photo cannot be deleted";
 
@@ -140,6 +164,36 @@ TEST_F(DressingRoomDreamTest, FromMomsBedroomTwoVisitsDressHerAndFillHerAlbumWit
     EXPECT_FALSE(del->Interactable());
     TapUi(Find("/Canvas/Album/Done"));
     EXPECT_TRUE(ReachScene("MomSleep", 5));
+}
+
+TEST_F(DressingRoomDreamTest, AnUnreadableAlbumOrAPhotoThatDoesNotDecodeNeverStopsTheNewPhoto) {
+    struct Case {
+        const char* stored;
+        int photos;    // in the record after the run
+        int pictures;  // in the strip
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {R"({"Photos":[{"base64String")", 1, 1, "unreadable"},
+        {"[1,2]", 1, 1, "unreadable"},
+        {R"({"Photos":[{"base64String":"bm90IGEgcGljdHVyZQ=="}]})", 2, 1, "does not decode"},
+    };
+    Enter(Zell::Scenes::MainMenu);
+    for (const auto& c : cases) {
+        log().Clear();
+        engine::Store().SetString(kAlbumKey, c.stored);
+        Zell::SceneLoader::SwitchToScene(Zell::Scenes::MotherDressingRoom);
+        ASSERT_TRUE(ReachScene("MotherDressingRoom", 5));
+        RunFor(0.5f);
+        DressAndDecorate(false);
+        RunFor(2);
+        auto photos = MissionController::Instance->GetMission<Photos>();
+        ASSERT_TRUE(photos && photos->GetSceneObject().ActiveSelf()) << c.stored;
+        EXPECT_EQ(StoredPhotos(), c.photos) << c.stored;
+        EXPECT_EQ(static_cast<int>(photos->Pictures().size()), c.pictures) << c.stored;
+        EXPECT_TRUE(log().Contains(engine::LogType::Warning, c.warning)) << c.stored;
+    }
+    log().Clear();
 }
 
 }  // namespace

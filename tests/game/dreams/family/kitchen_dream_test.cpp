@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "game/dreams/family/kitchen_dream.h"
+#include "game/dreams/family/kitchen_dream_tools.h"
 #include "game/quests/kitchen/products.h"
 #include "tests/support/engine_test.h"
 
@@ -61,6 +63,31 @@ TEST_F(KitchenDreamRecipesTest, ProductsAreDrawnDistinctAndAShortListIsAskedForW
     EXPECT_FALSE(log().Contains(engine::LogType::Warning, "products asked for"));
     EXPECT_EQ(MotherKitchenDream::DrawProducts(list, 9).size(), 6u) << "a product list too short to fill n";
     EXPECT_TRUE(log().Contains(engine::LogType::Warning, "products asked for"));
+    log().Clear();
+}
+
+TEST_F(KitchenDreamRecipesTest, APlaceBoxSpreadsItsPointsAlongItsMiddleLine) {
+    auto parent = engine::SceneObject::Create("Shelf");
+    auto box = engine::SceneObject::Create("Box");
+    box->GetTransform().SetParent(&parent->GetTransform(), false);
+    EXPECT_TRUE(SinkPlaces::CreatePoints(*box, 3).empty()) << "no corners yet";
+    box->GetTransform().SetPosition({2, 1, 0});
+    box->GetTransform().SetLocalScale({3, 1, 1});
+    SinkPlaces::CreateFlags(*box);
+    ASSERT_EQ(box->GetTransform().ChildCount(), 4);
+    EXPECT_EQ(box->GetTransform().Find("downL")->Position(), (engine::Vector3{-1, 0, 0}));
+    EXPECT_EQ(box->GetTransform().Find("upR")->Position(), (engine::Vector3{5, 2, 0}));
+    const auto points = SinkPlaces::CreatePoints(*box, 3);
+    ASSERT_EQ(points.size(), 3u);
+    const std::vector<engine::Vector3> expected = {{0, 1, 0}, {2, 1, 0}, {4, 1, 0}};
+    for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_EQ(points[k]->Name(), "Point");
+        EXPECT_EQ(points[k]->GetTransform().Parent(), &parent->GetTransform()) << "beside the box";
+        EXPECT_NEAR(engine::Vector3::Distance(points[k]->GetTransform().Position(), expected[k]), 0, 1e-4f) << k;
+    }
+    SinkPlaces::ClearObjects(*box);
+    EXPECT_EQ(box->GetTransform().ChildCount(), 0);
+    EXPECT_EQ(parent->GetTransform().ChildCount(), 4) << "the points stay";
     log().Clear();
 }
 
