@@ -35,16 +35,6 @@ constexpr float kCloudFlight = 20;
 
 // ---- balloon ----
 
-void BalloonTapItem::SpawnSettings::CalculateTargetScale() {
-    TargetScale = engine::Random::Range(MinMaxScale.x, MinMaxScale.y);
-}
-
-void BalloonTapItem::SpawnSettings::Fields(engine::FieldVisitor& v) {
-    v("TargetScale", TargetScale);
-    v("MinMaxScale", MinMaxScale);
-    v("SpawnDuration", SpawnDuration);
-}
-
 void BalloonTapItem::Skin::Fields(engine::FieldVisitor& v) {
     v("BalloonColor", BalloonColor);
     v("PatternColor", PatternColor);
@@ -118,14 +108,8 @@ void BalloonTapItem::OnTap(int tapsLeft) {
     Dreams::Sorter::PlayFx("Click_1");
     SetSkin(tapsLeft);
     m_FlySequence.Kill();
-    auto& t = GetTransform();
-    const engine::Vector2 aside = engine::Random::InDisc() * 3.0f;
-    const engine::Vector3 to{t.Position().x + aside.x, t.Position().y + aside.y, 0};
-    const engine::Vector3 scale = t.LocalScale();
-    m_FlySequence = tw::NewSequence();
-    m_FlySequence.Append(tw::Move(t, to, 0.5f));
-    m_FlySequence.Join(tw::ScaleY(t, scale.y * 0.9f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
-    m_FlySequence.Join(tw::ScaleX(t, scale.x * 1.1f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
+    const engine::Vector3 to = JoltTarget(GetTransform());
+    m_FlySequence = Jolt(GetTransform(), to);
     Rise(m_FlySequence, to, kRise);
 }
 
@@ -181,16 +165,13 @@ void Cloud::Fly(const std::vector<engine::Ref<BalloonTapItem>>& balloons) {
 }
 
 void Cloud::DropBalloon(const std::vector<engine::Ref<BalloonTapItem>>& balloons) {
-    for (const auto& b : balloons) {
-        if (!b || b->Active()) continue;
-        auto& t = b->GetTransform();
-        t.SetPosition(m_BalloonSpawnPoint ? m_BalloonSpawnPoint->Position() : GetTransform().Position());
-        b->GetSceneObject().SetActive(true);
-        b->SetNumberOfTaps(engine::Random::Range(1, 5));
-        b->SetDropTimer(false);
-        b->Spawn(0.4f);
-        return;
-    }
+    auto* b = FirstFree(balloons);
+    if (!b) return;
+    b->GetTransform().SetPosition(m_BalloonSpawnPoint ? m_BalloonSpawnPoint->Position() : GetTransform().Position());
+    b->GetSceneObject().SetActive(true);
+    b->SetNumberOfTaps(engine::Random::Range(1, 5));
+    b->SetDropTimer(false);
+    b->Spawn(0.4f);
 }
 
 // ---- controller ----
@@ -208,14 +189,8 @@ void BalloonController::CreatePool() {
 }
 
 void BalloonController::SpawnBalloon(int level, bool dropTimer) {
-    auto it = std::find_if(m_Pool.begin(), m_Pool.end(), [](const auto& b) { return b && !b->Active(); });
-    if (it == m_Pool.end()) return;
-    auto& balloon = **it;
-    balloon.GetTransform().SetPosition(PointBetween(m_LeftTopCorner.Get(), m_RightBotCorner.Get()));
-    balloon.GetSceneObject().SetActive(true);
-    balloon.SetNumberOfTaps(level + 1);
-    balloon.SetDropTimer(dropTimer);
-    balloon.Spawn(0);
+    if (auto* balloon = PlaceFloater(m_Pool, m_LeftTopCorner.Get(), m_RightBotCorner.Get(), level, dropTimer))
+        balloon->Spawn(0);
 }
 
 void BalloonController::EnableCloud() {

@@ -21,13 +21,7 @@ namespace Dreams::Tap {
 
 class BalloonTapItem : public TapItem {
 public:
-    struct SpawnSettings {
-        float TargetScale = 1;
-        engine::Vector2 MinMaxScale{0.3f, 1};
-        float SpawnDuration = 0.5f;
-        void CalculateTargetScale();
-        void Fields(engine::FieldVisitor& v);
-    };
+    using SpawnSettings = FloaterSpawnSettings;
     struct Skin {
         engine::Color BalloonColor{1, 1, 1, 1};
         engine::Color PatternColor{1, 1, 1, 1};

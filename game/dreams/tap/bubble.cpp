@@ -38,16 +38,6 @@ constexpr int kCheerEvery = 5;
 
 // ---- bubble ----
 
-void BubbleTap::SpawnSettings::CalculateTargetScale() {
-    TargetScale = engine::Random::Range(MinMaxScale.x, MinMaxScale.y);
-}
-
-void BubbleTap::SpawnSettings::Fields(engine::FieldVisitor& v) {
-    v("TargetScale", TargetScale);
-    v("MinMaxScale", MinMaxScale);
-    v("SpawnDuration", SpawnDuration);
-}
-
 void BubbleTap::Fields(engine::FieldVisitor& v) {
     TapItem::Fields(v);
     v("m_SpawnSettings", m_SpawnSettings);
@@ -120,14 +110,8 @@ void BubbleTap::OnTap(int tapsLeft) {
     }
     ShowSprite(tapsLeft);
     m_FlySequence.Kill();
-    auto& t = GetTransform();
-    const engine::Vector2 aside = engine::Random::InDisc() * 3.0f;
-    const engine::Vector3 to{t.Position().x + aside.x, t.Position().y + aside.y, 0};
-    const engine::Vector3 scale = t.LocalScale();
-    m_FlySequence = tw::NewSequence();
-    m_FlySequence.Append(tw::Move(t, to, 0.5f));
-    m_FlySequence.Join(tw::ScaleY(t, scale.y * 0.9f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
-    m_FlySequence.Join(tw::ScaleX(t, scale.x * 1.1f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
+    const engine::Vector3 to = JoltTarget(GetTransform());
+    m_FlySequence = Jolt(GetTransform(), to);
     GenerateMovement(m_FlySequence, 0.5f, to, kTop, 5, kMoves, 0.5f);
 }
 
@@ -155,14 +139,8 @@ void BubbleController::CreatePool() {
 }
 
 void BubbleController::SpawnBubble(int level, bool dropTimer) {
-    auto it = std::find_if(m_Pool.begin(), m_Pool.end(), [](const auto& b) { return b && !b->Active(); });
-    if (it == m_Pool.end()) return;
-    auto& bubble = **it;
-    bubble.GetTransform().SetPosition(PointBetween(m_LeftTopCorner.Get(), m_RightBotCorner.Get()));
-    bubble.GetSceneObject().SetActive(true);
-    bubble.SetNumberOfTaps(level + 1);
-    bubble.SetDropTimer(dropTimer);
-    bubble.Spawn();
+    if (auto* bubble = PlaceFloater(m_Pool, m_LeftTopCorner.Get(), m_RightBotCorner.Get(), level, dropTimer))
+        bubble->Spawn();
 }
 
 // ---- game ----

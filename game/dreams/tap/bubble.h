@@ -27,13 +27,7 @@ namespace Dreams::Tap {
 
 class BubbleTap : public TapItem {
 public:
-    struct SpawnSettings {
-        float TargetScale = 1;
-        engine::Vector2 MinMaxScale{0.3f, 1};
-        float SpawnDuration = 0.5f;
-        void CalculateTargetScale();
-        void Fields(engine::FieldVisitor& v);
-    };
+    using SpawnSettings = FloaterSpawnSettings;
 
     bool Active() const { return m_Active; }
     void SetNumberOfTaps(int n) override;

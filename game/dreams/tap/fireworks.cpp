@@ -1,6 +1,5 @@
 #include "game/dreams/tap/fireworks.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/component_registry.h"
@@ -237,16 +236,16 @@ engine::Routine TapFireworks::RocketRoutine() {
 }
 
 void TapFireworks::SpawnRocket() {
-    auto it = std::find_if(m_RocketPool.begin(), m_RocketPool.end(), [](const auto& r) { return r && !r->Active(); });
-    if (it == m_RocketPool.end()) return;
+    Rocket* rocket = FirstFree(m_RocketPool);
+    if (!rocket) return;
     auto& s = m_FireworksSettings;
     ++s.SpawnCounter;
-    (*it)->SetDropTimer(Dreams::Sorter::IsMultipleOf(s.SpawnCounter, s.TimerRange));
+    rocket->SetDropTimer(Dreams::Sorter::IsMultipleOf(s.SpawnCounter, s.TimerRange));
     const float b = static_cast<float>(engine::Random::Range(200, 340)) * kDegToRad;
     const engine::Vector3 c = s.SpawnPoint ? s.SpawnPoint->Position() : engine::Vector3{};
     const engine::Vector3 offset{s.Radius * std::cos(b), s.Radius * std::sin(b), 0};
-    (*it)->GetTransform().SetPosition({c.x + offset.x, c.y + offset.y, 0});
-    (*it)->FlyTo({c.x - offset.x, c.y - offset.y, 0}, kCrossing);
+    rocket->GetTransform().SetPosition({c.x + offset.x, c.y + offset.y, 0});
+    rocket->FlyTo({c.x - offset.x, c.y - offset.y, 0}, kCrossing);
 }
 
 void TapFireworks::MissionComplete() {

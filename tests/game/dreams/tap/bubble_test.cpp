@@ -67,6 +67,9 @@ TEST_F(TapBubbleTest, ItsLookCountsTheTapsDownAndTheLastTapPopsItWithItsSounds) 
     EXPECT_EQ(bubble.GetTransform().LocalScale().x, 0);
     RunFor(0.55f);
     EXPECT_FALSE(bubble.Active());
+
+    bubble.SetNumberOfTaps(9);
+    EXPECT_EQ(bubble.SpriteIndex(), static_cast<int>(bubble.m_Sprites.size()) - 1) << "past the list: the last";
 }
 
 TEST_F(TapBubbleTest, ABubbleReusedAfterFloatingAwayHalfTappedNeedsItsFullNewCount) {

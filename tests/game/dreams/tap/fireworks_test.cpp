@@ -96,6 +96,17 @@ TEST_F(TapFireworksTest, EveryRangethRocketSentCarriesTheTimer) {
         EXPECT_EQ(sent[i], (first + static_cast<int>(i)) % 5 == 0) << "rocket " << first + static_cast<int>(i);
 }
 
+TEST_F(TapFireworksTest, ATimerRangeOfZeroNeverBringsAClock) {
+    auto& game = Game();
+    game.m_FireworksSettings.TimerRange = 0;
+    game.m_FireworksSettings.Interval = 100;
+    RunFor(6.5f);
+    const int before = game.m_FireworksSettings.SpawnCounter;
+    for (size_t i = 0; i < game.m_RocketPool.size(); ++i) game.SpawnRocket();
+    EXPECT_EQ(game.m_FireworksSettings.SpawnCounter, before + static_cast<int>(game.m_RocketPool.size()));
+    for (auto& r : game.m_RocketPool) EXPECT_FALSE(r->DropTimer());
+}
+
 TEST_F(TapFireworksTest, ARocketAt270DegreesRisesStraightThroughTheCentreAndUntappedIsFreeAfterFiveSeconds) {
     auto& game = Game();
     // Hold the game's own rockets back: the test sends one.
