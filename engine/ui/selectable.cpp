@@ -471,6 +471,7 @@ ENGINE_COMPONENT(ToggleGroup, "engine::ui::ToggleGroup");
 ENGINE_COMPONENT(Slider, "engine::ui::Slider");
 ENGINE_COMPONENT(Scrollbar, "engine::ui::Scrollbar");
 ENGINE_METHOD(Selectable, SetInteractable);
+ENGINE_METHOD(Button, Press);
 ENGINE_METHOD(Toggle, SetIsOn);
 ENGINE_METHOD(Toggle, SetIsOnSilently);
 ENGINE_METHOD(Slider, SetValue);

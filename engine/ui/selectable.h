@@ -80,10 +80,11 @@ public:
     void OnSubmit(PointerEvent& e) override;
     void Fields(FieldVisitor& v) override;
 
-    SceneEvent<> m_OnClick;
-
-private:
+    // A click from code (a scene call, the back key): refused like a tap while
+    // the button is inactive or not interactable.
     void Press();
+
+    SceneEvent<> m_OnClick;
 };
 
 class Toggle : public Selectable, public IPointerClick, public ISubmit {

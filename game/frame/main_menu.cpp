@@ -14,6 +14,7 @@
 #include "engine/tween/tween.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
+#include "framework/ui/warning_panel.h"
 #include "game/frame/coroutine_extensions.h"
 #include "game/frame/sequences.h"
 #include "game/widgets/wish_cloud.h"
@@ -50,6 +51,12 @@ void MainMenuButton::ResetTimer() {
 
 engine::Routine MainMenuButton::AutoPress() {
     co_yield engine::WaitForSeconds{_delay};
+    // A child reading the quit question stays in the menu, and gets the whole
+    // delay again once it is answered.
+    while (Zell::WarningPanel::IsShown()) {
+        while (Zell::WarningPanel::IsShown()) co_yield engine::NextFrame;
+        co_yield engine::WaitForSeconds{_delay};
+    }
     engine::ui::PointerEvent e;
     if (auto system = engine::ui::EventSystem::Current()) e = engine::ui::PointerEvent(*system);
     OnPointerClick(e);

@@ -14,6 +14,7 @@
 #include "framework/ui/quit_menu.h"
 #include "framework/ui/warning_panel.h"
 #include "game/frame/data_manager.h"
+#include "game/progress/daily_reward_view.h"
 #include "tests/support/input.h"
 #include "tests/support/shipped_game.h"
 
@@ -120,6 +121,50 @@ TEST_F(BackKeyTest, OnTheMapTheBookClosesBeforeTheMapGoesBackAndAKeyDuringAScene
     OpenBook();
     EXPECT_EQ(AfterBack(), "");
     ASSERT_TRUE(RunUntil([] { return !Find("/ContentBook/Book").ActiveSelf(); }, 3));
+    StepFrames(2);
+    EXPECT_EQ(AfterBack(), "MainMenu");
+}
+
+TEST_F(BackKeyTest, TheMenuStaysWhileItsQuitQuestionIsOpenAndPressesItselfOnceItIsAnswered) {
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    RunFor(1);
+    EXPECT_EQ(AfterBack(), "");
+    ASSERT_TRUE(QuitDialogueOpen());
+    RunFor(8);
+    EXPECT_EQ(Active(), "MainMenu") << "the play button waits for the answer";
+    EXPECT_TRUE(QuitDialogueOpen());
+    test::Input::Back();
+    StepFrames(2);
+    ASSERT_FALSE(QuitDialogueOpen());
+    RunFor(3);
+    EXPECT_EQ(Active(), "MainMenu") << "the whole delay again";
+    EXPECT_TRUE(ReachScene("Map", 6));
+}
+
+TEST_F(BackKeyTest, OnTheMapTheGiftDrawerAndTheCalendarCloseBeforeTheMapGoesBack) {
+    runtime().Start();
+    ASSERT_TRUE(ReachScene("MainMenu", 5));
+    Enter(Zell::Scenes::Map);
+    auto view = Find("/Canvas/DailyReward").GetComponent<DailyReward::DailyRewardView>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::Input::TapUi(Find("/Canvas/DailyReward/Panel/OpenButton")));
+    RunFor(1.5f);
+    ASSERT_TRUE(view->IsShowed());
+    EXPECT_EQ(AfterBack(), "");
+    EXPECT_FALSE(view->IsShowed()) << "Escape closed the drawer";
+    RunFor(1.5f);
+
+    auto& calendar = Find("/Canvas/Calendar");
+    if (!calendar.ActiveSelf()) calendar.SetActive(true);
+    RunFor(0.5f);
+    ASSERT_TRUE(test::Input::TapUi(Find("/Canvas/Calendar/OpenButton")));
+    RunFor(1.5f);
+    ASSERT_TRUE(Find("/Canvas/Calendar/BackKey").ActiveSelf());
+    EXPECT_EQ(AfterBack(), "");
+    EXPECT_FALSE(Find("/Canvas/Calendar/BackKey").ActiveSelf()) << "Escape closed the calendar";
+    RunFor(1.5f);
+    EXPECT_TRUE(Find("/Canvas/Calendar/OpenButton").ActiveSelf());
     StepFrames(2);
     EXPECT_EQ(AfterBack(), "MainMenu");
 }

@@ -318,6 +318,8 @@ TEST_F(BookTest, EveryStickerADreamGivesHasItsItemInTheBook) {
         for (auto& sticker : pool->m_Stickers)
             EXPECT_TRUE(keys.count(scene + sticker->Name())) << scene << " gives " << sticker->Name();
     }
+    // The fairy's boss drops its own sticker, outside the pool.
+    EXPECT_TRUE(keys.count("Fairysticker_storm_cloud"));
 }
 
 }  // namespace
