@@ -22,6 +22,10 @@ void SwingOffPiece::Fields(engine::FieldVisitor& v) {
 }
 
 void SwingOffPiece::OnEnable() {
+    PutBack();
+}
+
+void SwingOffPiece::PutBack() {
     // A flight still running would otherwise move the piece after the reset
     // and leave it gone while its item counts it in place.
     if (m_AnimSequence.IsActive()) m_AnimSequence.Kill(true);

@@ -21,6 +21,9 @@ class SwingOffPiece : public engine::Behaviour {
 public:
     bool Clicked() const { return m_Clicked; }
     void Click();
+    // What showing the piece again does; its item calls it for a piece still
+    // in flight, which is no child of the item then and so is not shown with it.
+    void PutBack();
 
     void Fields(engine::FieldVisitor& v) override;
 
