@@ -38,6 +38,10 @@ namespace Dreams::Tap {
 namespace tw = engine::tween;
 using Sorter::PlayFx;
 
+namespace {
+constexpr int kMinerSkin = 4;
+}
+
 // ---- chunks ----
 
 void CavePattern::StonePattern::Fields(engine::FieldVisitor& v) {
@@ -205,7 +209,12 @@ void TapMine::Mission() {
     m_Speaker = m_Voice;
     if (m_Character) {
         m_Character->SetTransitionToIdle(true);
-        m_Character->SetSkin(4);
+        // The miner's outfit; a scene without it walks in the everyday one.
+        if (static_cast<int>(m_Character->Skins.size()) > kMinerSkin)
+            m_Character->SetSkin(kMinerSkin);
+        else
+            engine::Log::Error("TapMine: " + m_Character->GetSceneObject().Name() + " has no skin " +
+                               std::to_string(kMinerSkin));
     }
 }
 
