@@ -191,6 +191,31 @@ void SpawningTapGame::InitLevel() {
 
 // ---- floaters ----
 
+void FloaterSpawnSettings::CalculateTargetScale() {
+    TargetScale = engine::Random::Range(MinMaxScale.x, MinMaxScale.y);
+}
+
+void FloaterSpawnSettings::Fields(engine::FieldVisitor& v) {
+    v("TargetScale", TargetScale);
+    v("MinMaxScale", MinMaxScale);
+    v("SpawnDuration", SpawnDuration);
+}
+
+engine::Vector3 JoltTarget(const engine::Transform& t) {
+    const engine::Vector2 aside = engine::Random::InDisc() * 3.0f;
+    return {t.Position().x + aside.x, t.Position().y + aside.y, 0};
+}
+
+engine::tween::Sequence Jolt(engine::Transform& t, engine::Vector3 to) {
+    namespace tw = engine::tween;
+    const engine::Vector3 scale = t.LocalScale();
+    tw::Sequence jolt = tw::NewSequence();
+    jolt.Append(tw::Move(t, to, 0.5f));
+    jolt.Join(tw::ScaleY(t, scale.y * 0.9f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
+    jolt.Join(tw::ScaleX(t, scale.x * 1.1f, 0.2f).SetLoops(2, tw::LoopType::Yoyo));
+    return jolt;
+}
+
 std::vector<engine::Vector3> RisePoints(engine::Vector3 start, float height, int n, float deviation) {
     std::vector<engine::Vector3> points;
     float x = start.x;

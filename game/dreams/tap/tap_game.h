@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 #include "engine/routine/routine_handle.h"
+#include "engine/tween/tween.h"
 #include "game/frame/events_container.h"
 #include "game/frame/items.h"
 #include "game/frame/mission_base.h"
-
-namespace engine {
-class SceneObject;
-class Transform;
-}
 
 namespace Dreams::Sorter {
 class Events;
@@ -153,6 +151,36 @@ private:
     engine::Routine SpawnRoutine();
 };
 
+// The sizes of a floater (a balloon, a bubble) as its template sets them.
+struct FloaterSpawnSettings {
+    float TargetScale = 1;
+    engine::Vector2 MinMaxScale{0.3f, 1};
+    float SpawnDuration = 0.5f;
+    // Draws a size into TargetScale.
+    void CalculateTargetScale();
+    void Fields(engine::FieldVisitor& v);
+};
+
+// The first item of the pool not in use (its Active() false), or none.
+template <class T>
+T* FirstFree(const std::vector<engine::Ref<T>>& pool) {
+    for (const auto& item : pool)
+        if (item && !item->Active()) return item.Get();
+    return nullptr;
+}
+
+// Out of the pool: the first free floater at a random point of the rectangle,
+// shown, needing level + 1 taps, with or without the timer bonus; none free:
+// none (the spawn is lost).
+template <class T>
+T* PlaceFloater(const std::vector<engine::Ref<T>>& pool, const engine::Transform* leftTop,
+                const engine::Transform* rightBottom, int level, bool dropTimer);
+
+// A floater's jolt on a tap: a random point within 3 units of it, z 0; the
+// move there in 0.5 s, squashed meanwhile. Its rise goes on from that point.
+engine::Vector3 JoltTarget(const engine::Transform& t);
+engine::tween::Sequence Jolt(engine::Transform& t, engine::Vector3 to);
+
 // Waypoints of a floater's rise: n points drifting by up to `deviation`
 // sideways each, climbing in equal steps to the world height `height`.
 std::vector<engine::Vector3> RisePoints(engine::Vector3 start, float height, int n, float deviation);
@@ -172,5 +200,17 @@ public:
     std::vector<engine::Ref<TapItem>> m_TapItems;
     float m_TimeDuration = 5;
 };
+
+template <class T>
+T* PlaceFloater(const std::vector<engine::Ref<T>>& pool, const engine::Transform* leftTop,
+                const engine::Transform* rightBottom, int level, bool dropTimer) {
+    T* item = FirstFree(pool);
+    if (!item) return nullptr;
+    item->GetTransform().SetPosition(PointBetween(leftTop, rightBottom));
+    item->GetSceneObject().SetActive(true);
+    item->SetNumberOfTaps(level + 1);
+    item->SetDropTimer(dropTimer);
+    return item;
+}
 
 }  // namespace Dreams::Tap

@@ -2,12 +2,14 @@
 
 #include "engine/data/instantiate.h"
 #include "engine/math/random.h"
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "framework/audio/audio_controller_base.h"
 #include "framework/scenes/scene_loader.h"
 #include "game/dreams/sorter/sorter_events.h"
 #include "game/frame/sleep_scene.h"
 #include "game/widgets/end_panels.h"
+#include "engine/ui/text.h"
 #include "game/widgets/timer.h"
 #include "tests/support/input.h"
 
@@ -81,6 +83,33 @@ void TapSceneTest::TapOn(const engine::Component& item) {
     const engine::Vector3 p = item.GetTransform().Position();
     ASSERT_TRUE(test::Input::TapWorld({p.x, p.y}));
     StepFrames(2);
+}
+
+int TapSceneTest::TapUntilPanel(const std::function<const engine::Component*()>& next, float limit) {
+    int taps = 0;
+    RunUntil(
+        [&] {
+            if (ResultShown()) return true;
+            if (const auto* item = next()) {
+                TapOn(*item);
+                ++taps;
+            }
+            return false;
+        },
+        limit);
+    return taps;
+}
+
+bool TapSceneTest::InView(engine::Vector3 p) {
+    auto camera = engine::Camera::Main();
+    if (!camera) return false;
+    const engine::Vector3 v = camera->WorldToViewportPoint(p);
+    return v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.85f;
+}
+
+std::string TapSceneTest::PanelScore() {
+    auto p = ResultPanel::Instance;
+    return p && p->m_CurrentScoreText ? p->m_CurrentScoreText->GetText() : std::string("<no panel>");
 }
 
 bool TapSceneTest::Playing(const std::string& clip) {

@@ -48,6 +48,13 @@ protected:
 
     // A finger's tap on the screen point where the item stands, and its two frames.
     void TapOn(const engine::Component& item);
+    // Taps what `next` offers (none: a frame passes) until the result panel
+    // shows or `limit` seconds pass; the taps made.
+    int TapUntilPanel(const std::function<const engine::Component*()>& next, float limit);
+    // A world point the main camera shows, clear of the screen's edges and top bar.
+    static bool InView(engine::Vector3 p);
+    // The score the panel counted up to.
+    static std::string PanelScore();
 
     static bool Playing(const std::string& clip);
     static bool ResultShown();
