@@ -257,6 +257,10 @@ void Player::Act(const Step& step, size_t attempt) {
         Frame(), Frame(), Frame();
         return;
     }
+    if (step.action == Step::Action::Trace) {
+        Trace(step);
+        return;
+    }
     if (step.action != Step::Action::Tap && step.action != Step::Action::Drag && step.action != Step::Action::Rub)
         return;
     // "/Parent/*" stands for each shown child of the parent, as things a scene makes have no fixed names.
@@ -328,6 +332,22 @@ void Player::Act(const Step& step, size_t attempt) {
                 path.push_back(world({x, y, b.center.z}));
             }
     }
+    test::Input::Drag(path);
+    for (size_t i = 0; i < path.size() + 2; ++i) Frame();
+}
+
+// One finger down at the first object, through each of the others in turn, lifted at the last.
+void Player::Trace(const Step& step) {
+    std::vector<engine::Vector2> way;
+    for (const std::string& target : step.targets) {
+        auto* o = Find(target);
+        if (!o || !o->ActiveInHierarchy()) throw Failure(m_VisitScene + ": the trace's " + target + " is not shown");
+        way.push_back(ScreenPoint(*o, step.camera));
+    }
+    std::vector<engine::Vector2> path;
+    for (size_t i = 0; i < way.size(); ++i)
+        for (int k = i == 0 ? 0 : 1; k <= (i == 0 ? 0 : 4); ++k)
+            path.push_back(way[i - (i > 0)] + (way[i] - way[i - (i > 0)]) * (static_cast<float>(k) / 4));
     test::Input::Drag(path);
     for (size_t i = 0; i < path.size() + 2; ++i) Frame();
 }

@@ -91,6 +91,7 @@ private:
     bool Holds(const Condition& c) const;
     engine::SceneObject* Find(const std::string& path) const;
     std::vector<engine::SceneObject*> FindAll(const std::string& path) const;
+    void Trace(const Step& step);
     bool OnScreen(engine::Vector2 screen) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;

@@ -98,7 +98,7 @@ std::vector<Step> ParseSteps(const json& j);
 
 Step ParseStep(const json& j) {
     if (!j.is_object()) Refuse("a step is an object");
-    OnlyKnown(j, {"tap", "touch", "drag", "to", "by", "rub", "back", "wait", "finish", "restart", "camera", "when", "before",
+    OnlyKnown(j, {"tap", "touch", "drag", "to", "by", "rub", "trace", "back", "wait", "finish", "restart", "camera", "when", "before",
                   "until", "within", "every", "after", "pays", "note", "steps"},
               "step");
     Step s;
@@ -113,12 +113,13 @@ Step ParseStep(const json& j) {
     }
     if (j.contains("drag")) s.action = Step::Action::Drag, s.targets = Targets(j["drag"], "drag"), ++actions;
     if (j.contains("rub")) s.action = Step::Action::Rub, s.targets = Targets(j["rub"], "rub"), ++actions;
+    if (j.contains("trace")) s.action = Step::Action::Trace, s.targets = Targets(j["trace"], "trace"), ++actions;
     if (j.contains("back")) s.action = Step::Action::Back, ++actions;
     if (j.contains("wait")) s.action = Step::Action::Wait, s.seconds = Seconds(j["wait"], "wait"), ++actions;
     if (j.contains("finish")) s.action = Step::Action::Finish, ++actions;
     if (j.contains("restart")) s.action = Step::Action::Restart, ++actions;
     if (j.contains("steps")) s.action = Step::Action::Block, s.steps = ParseSteps(j["steps"]), ++actions;
-    if (actions > 1) Refuse("a step does one of tap, touch, drag, rub, back, wait, finish, restart, steps");
+    if (actions > 1) Refuse("a step does one of tap, touch, drag, rub, trace, back, wait, finish, restart, steps");
     if (s.action == Step::Action::Drag) {
         if (j.contains("to") == j.contains("by")) Refuse("a drag goes \"to\" an object or \"by\" [dx, dy]");
         if (j.contains("to")) s.to = Targets(j["to"], "to");

@@ -29,9 +29,9 @@ struct Pays {
 };
 
 struct Step {
-    enum class Action { None, Tap, Touch, Drag, Rub, Back, Wait, Finish, Restart, Block };
+    enum class Action { None, Tap, Touch, Drag, Rub, Trace, Back, Wait, Finish, Restart, Block };
     Action action = Action::None;
-    std::vector<std::string> targets;  // Tap, Drag, Rub: candidate object paths, tried in turn
+    std::vector<std::string> targets;  // Tap, Drag, Rub: candidate object paths, tried in turn; Trace: the way
     std::pair<float, float> point{};   // Touch: a tap at this fraction of the screen's width and height (from the top left)
     std::vector<std::string> to;       // Drag: the objects dropped on, the next one each round of targets
     std::optional<std::pair<float, float>> by;  // Drag: a world offset instead of `to`

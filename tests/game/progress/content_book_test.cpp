@@ -19,6 +19,10 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/image.h"
 #include "framework/core/pause_manager.h"
+#include "game/dreams/family/binoculars.h"
+#include "game/dreams/family/fruit_collecting.h"
+#include "game/dreams/family/photo_hunt.h"
+#include "game/dreams/family/sand_figures.h"
 #include "game/dreams/stickers/fairy_sticker.h"
 #include "game/progress/content_book_items.h"
 #include "game/widgets/screenshots.h"
@@ -141,8 +145,8 @@ TEST_F(BookTest, OpensOverAPausedGameAndClosingPutsEverythingBackAndLiftsThePaus
     ASSERT_TRUE(RunUntil([&] { return book->AllowAction(); }, 3)) << "the slide-in runs at time scale 0";
     EXPECT_LT(Vector3::Distance(At("/ContentBook/Book/CharacterTabs"), tabs), 1e-3f);
     EXPECT_TRUE(Tab<ContentBook::ToggleCategory>("CategoryTabs/TabFairy")->ToggleInteractable());
-    EXPECT_EQ(Shown(),
-              (std::vector<std::string>{"SandFiguresitem_1", "SandFiguresitem_2", "SandFiguresitem_3"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"SandFiguresitem_1", "SandFiguresitem_2", "SandFiguresitem_3",
+                                                  "SandFiguresitem_4", "SandFiguresitem_5"}));
     EXPECT_LT(Vector3::Distance(At("/ContentBook/Book/Items/SandFiguresitem_2"),
                                 At("/ContentBook/Book/Places/Point1")),
               1e-3f);
@@ -229,7 +233,7 @@ TEST_F(BookTest, TabsSwitchCategoriesAndAReopeningShowsTheMembersFirstCategory) 
     EXPECT_EQ(Shown(), (std::vector<std::string>{"MotherPhotophoto_1", "MotherPhotophoto_2"}));
     book->ChangePage(true);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"MotherPhotophoto_3"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"MotherPhotophoto_3", "MotherPhotophoto_4"}));
 
     Tab<ContentBook::ToggleCategory>("CategoryTabs/TabMomRecipes")->SetToggleIsOn(true);
     EXPECT_EQ(book->m_State.Content, Category::MomRecipes);
@@ -282,11 +286,13 @@ TEST_F(BookTest, APhotoShowsItsStoredPictureAndABrokenRecordKeepsTheScenesImage)
     engine::Texture2D picture(4, 3);
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 3; ++y) picture.SetPixel(x, y, {1, 0, 0, 1});
-    ScreenshotImage(engine::base64::Encode(picture.EncodeToPNG())).JSONWrite("MotherPhotophoto_1");
+    // Photos are stored under their item's key: the scene's, the landscape's and the spot's name.
+    auto key = [&](const std::string& item) { return Item(item)->SaveKey(); };
+    ScreenshotImage(engine::base64::Encode(picture.EncodeToPNG())).JSONWrite(key("MotherPhotophoto_1"));
     ScreenshotImage(engine::base64::Encode(std::string_view("not a picture")))
-        .JSONWrite("MotherPhotophoto_2");
-    for (const char* key : {"MotherPhotophoto_1", "MotherPhotophoto_2", "MotherPhotophoto_3"})
-        Book::UnlockContent(key);
+        .JSONWrite(key("MotherPhotophoto_2"));
+    for (const char* item : {"MotherPhotophoto_1", "MotherPhotophoto_2", "MotherPhotophoto_3"})
+        Book::UnlockContent(key(item));
     book->m_State.Character = Characters::Mom;
     ASSERT_TRUE(Open());
     ASSERT_TRUE(image("MotherPhotophoto_1")->OverrideSprite());
@@ -310,7 +316,7 @@ TEST_F(BookTest, EveryStickerADreamGivesHasItsItemInTheBook) {
     std::set<std::string> keys;
     for (auto& item : Find("/ContentBook/Book/Items").GetComponentsInChildren<ContentBook::ContentItem>(true))
         keys.insert(item->SaveKey());
-    for (const std::string scene : {"Fairy", "FatherRunner", "JumperSurprise"}) {
+    for (const std::string scene : {"Fairy", "FatherRunner", "JumperSurprise", "TapMine"}) {
         engine::SceneManager::LoadScene(scene);
         StepFrames(2);
         auto pool = engine::FindObjectOfType<FairyStickersPool>();
@@ -320,6 +326,30 @@ TEST_F(BookTest, EveryStickerADreamGivesHasItsItemInTheBook) {
     }
     // The fairy's boss drops its own sticker, outside the pool.
     EXPECT_TRUE(keys.count("Fairysticker_storm_cloud"));
+}
+
+// Finds other than stickers unlock the book under keys made of the scene's
+// name and the find's own: each of them has its item too.
+TEST_F(BookTest, EveryFindADreamUnlocksHasItsItemInTheBook) {
+    std::set<std::string> keys;
+    for (auto& item : Find("/ContentBook/Book/Items").GetComponentsInChildren<ContentBook::ContentItem>(true))
+        keys.insert(item->SaveKey());
+    std::vector<std::string> finds;
+    engine::SceneManager::LoadScene("DadBinoculars");
+    StepFrames(2);
+    for (auto& target : engine::FindObjectsOfType<Dreams::Dad::Target>(true)) finds.push_back("DadBinoculars" + target->Key());
+    engine::SceneManager::LoadScene("MotherPhoto");
+    StepFrames(2);
+    for (auto& location : engine::FindObjectsOfType<Location>(true))
+        for (auto& photo : location->PhotosInLocation())
+            if (photo) finds.push_back("MotherPhoto" + location->Key() + photo->Key());
+    engine::SceneManager::LoadScene("TibbySandFigures");
+    StepFrames(2);
+    for (auto& figure : engine::FindObjectsOfType<Dreams::TibbyStar::SandFigure>(true)) finds.push_back(figure->Key());
+    for (const auto& kind : engine::EnumInfo<Dreams::GrandMa::Fruit::FruitType>::Names())
+        finds.push_back("GrandMaCollectFruits" + std::string(kind));
+    EXPECT_GE(finds.size(), 12u + 12u + 5u + 5u);
+    for (const auto& find : finds) EXPECT_TRUE(keys.count(find)) << find;
 }
 
 }  // namespace
