@@ -2,8 +2,7 @@
 // mask erasing under a finger that drags across them, the shares measured.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "bench/finger_rub.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -33,19 +32,7 @@ void BM_GrandpaCleaningFrame(benchmark::State& state) {
     runtime.RunFor(3.2f, 1.0f / 60);  // the rag is in and follows the finger
     auto camera = engine::Camera::Main();
     const auto centre = camera->WorldToScreenPoint({0, 0, 0});
-    engine::PlatformInput::TouchEvent(0, engine::TouchPhase::Began, {centre.x, centre.y});
-    engine::PlatformInput::EndFrame();
-    int frame = 0;
-    double shares = 0;
-    for (auto _ : state) {
-        const float a = static_cast<float>(frame++) * 0.05f;
-        engine::PlatformInput::TouchEvent(0, engine::TouchPhase::Moved,
-                                          {centre.x + 520 * std::cos(a), centre.y + 250 * std::sin(a * 1.7f)});
-        engine::PlatformInput::EndFrame();
-        runtime.Step(1.0f / 60);
-        for (auto& m : mask->cameraMasks) shares += m->PaintedShare();
-    }
-    state.counters["masks"] = static_cast<double>(mask->cameraMasks.size());
+    const double shares = benchsupport::RubRound(state, runtime, centre, 520, 250, *mask);
     benchmark::DoNotOptimize(shares);
 }
 BENCHMARK(BM_GrandpaCleaningFrame)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,7 @@
 // dragged across the crumpled cloth, every mask erasing, the shares measured.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "bench/finger_rub.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -39,19 +38,7 @@ void BM_LaundryIroningFrame(benchmark::State& state) {
     runtime.StepFrames(2, 1.0f / 60);
     auto camera = engine::Camera::Main();
     const auto centre = camera->WorldToScreenPoint(ironing.m_currentCloth->GetTransform().Position());
-    engine::PlatformInput::TouchEvent(0, engine::TouchPhase::Began, {centre.x, centre.y});
-    engine::PlatformInput::EndFrame();
-    int frame = 0;
-    double shares = 0;
-    for (auto _ : state) {
-        const float a = static_cast<float>(frame++) * 0.05f;
-        engine::PlatformInput::TouchEvent(0, engine::TouchPhase::Moved,
-                                          {centre.x + 150 * std::cos(a), centre.y + 100 * std::sin(a * 1.7f)});
-        engine::PlatformInput::EndFrame();
-        runtime.Step(1.0f / 60);
-        for (auto& m : mask->cameraMasks) shares += m->PaintedShare();
-    }
-    state.counters["masks"] = static_cast<double>(mask->cameraMasks.size());
+    const double shares = benchsupport::RubRound(state, runtime, centre, 150, 100, *mask);
     double erased = 0;
     for (auto& m : mask->cameraMasks) erased += m->PaintedShare();
     state.counters["erased"] = erased;
