@@ -185,7 +185,7 @@ const std::vector<Step>& SceneScript::Visit(int n) const {
 
 SceneScript ScriptBook::Parse(const std::string& scene, const json& file) {
     if (!file.is_object()) Refuse("the script is not an object");
-    OnlyKnown(file, {"budget", "steps", "visits", "note"}, "script");
+    OnlyKnown(file, {"scene", "budget", "steps", "visits", "note"}, "script");
     SceneScript s;
     s.scene = scene;
     if (file.contains("budget")) s.budget = Seconds(file["budget"], "budget");
@@ -216,10 +216,14 @@ bool ScriptBook::LoadFolder(const std::string& folder, std::string& error) {
     error.clear();
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".json") continue;
-        const std::string scene = entry.path().stem().string();
         try {
             std::ifstream in(entry.path());
-            m_Scripts[scene] = Parse(scene, json::parse(in));
+            const json file = json::parse(in);
+            // A script names its scene when the file is named after the scene's file instead.
+            const std::string scene = file.is_object() && file.contains("scene") && file["scene"].is_string()
+                                          ? file["scene"].get<std::string>()
+                                          : entry.path().stem().string();
+            m_Scripts[scene] = Parse(scene, file);
         } catch (const std::exception& e) {
             error += entry.path().string() + ": " + e.what() + "\n";
         }
