@@ -490,6 +490,7 @@ Player::Outcome Player::PlayVisit(const SceneScript& script, VisitRecord& record
     m_TimedShots.clear();
     Outcome outcome = Outcome::Left;
     const auto& steps = script.Visit(record.visit - 1);
+    m_Clock->Freeze(script.stillClock);
     bool ended = false;
     for (float t = 0; t < kEntrySettle && !ended; t += kDt) {
         Frame();

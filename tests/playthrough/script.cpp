@@ -185,10 +185,15 @@ const std::vector<Step>& SceneScript::Visit(int n) const {
 
 SceneScript ScriptBook::Parse(const std::string& scene, const json& file) {
     if (!file.is_object()) Refuse("the script is not an object");
-    OnlyKnown(file, {"scene", "budget", "steps", "visits", "note"}, "script");
+    OnlyKnown(file, {"scene", "budget", "steps", "visits", "note", "wall_clock"}, "script");
     SceneScript s;
     s.scene = scene;
     if (file.contains("budget")) s.budget = Seconds(file["budget"], "budget");
+    if (file.contains("wall_clock")) {
+        const json& c = file["wall_clock"];
+        if (c != "still" && c != "runs") Refuse("\"wall_clock\" is \"still\" or \"runs\"");
+        s.stillClock = c == "still";
+    }
     if (file.contains("steps") == file.contains("visits")) Refuse("a script has \"steps\" or \"visits\"");
     if (file.contains("steps")) {
         s.visits.push_back(ParseSteps(file["steps"]));

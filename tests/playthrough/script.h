@@ -51,6 +51,8 @@ struct Step {
 struct SceneScript {
     std::string scene;
     float budget = 120;  // game seconds one visit may take
+    // The save's wall clock stands while the visit plays, so a bedroom's rest outlasts all its dreams.
+    bool stillClock = false;
     std::vector<std::vector<Step>> visits;
     const std::vector<Step>& Visit(int n) const;  // n from 0
 };

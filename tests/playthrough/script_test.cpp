@@ -39,6 +39,7 @@ TEST(SceneScript, MistakesAreRefusedWithTheirReason) {
         {R"({"steps": [{"tap": "/A", "pays": {"coins": 1.5}}]})", "needs a whole number"},
         {R"({"steps": [], "visits": [[]]})", "\"steps\" or \"visits\""},
         {R"({"visits": [[{"tap": "/A"}], [{"back": true, "wait": 1}]]})", "visit 2: step 1:"},
+        {R"({"wall_clock": "stopped", "steps": [{"wait": 1}]})", "\"still\" or \"runs\""},
         {R"([])", "not an object"},
     };
     for (const auto& [text, reason] : cases) EXPECT_NE(Refusal(text).find(reason), std::string::npos) << text << "\n-> " << Refusal(text);
