@@ -361,12 +361,23 @@ void Fairy::Knock(const char* trigger, float distance, float duration, float pau
     auto release = [self] {
         if (self) self->ReleaseFromObstacle();
     };
-    m_Runner->MoveTo({-distance, 0}, duration).OnComplete([self, release, pause] {
+    // In the boss fight she no longer flies on, and the boss stays where it came in:
+    // knocked back, she flies back to her post, or the boss would be left off the screen.
+    auto recover = [self, release] {
+        if (!self) return;
+        if (!self->m_HoldPost || !self->m_Runner) {
+            release();
+            return;
+        }
+        const float back = self->m_PostX - self->m_Runner->GetTransform().Position().x;
+        self->m_Runner->MoveTo({back, 0}, kPostReturnSeconds).OnComplete(release);
+    };
+    m_Runner->MoveTo({-distance, 0}, duration).OnComplete([self, recover, pause] {
         if (!self) return;
         if (pause <= 0)
-            release();
+            recover();
         else
-            engine::tween::DelayedCall(pause, release).SetTarget(*self);
+            engine::tween::DelayedCall(pause, recover).SetTarget(*self);
     });
 }
 
@@ -460,6 +471,10 @@ void Fairy::StartBossFight() {
     engine::Ref<Fairy> self(this);
     engine::tween::DelayedCall(1, [self] {
         if (!self) return;
+        if (self->m_Runner) {
+            self->m_HoldPost = true;
+            self->m_PostX = self->m_Runner->GetTransform().Position().x;
+        }
         if (self->m_Boss)
             self->m_Boss->ShowBoss(3);
         else

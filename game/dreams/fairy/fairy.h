@@ -87,6 +87,7 @@ public:
 
     static constexpr float kPlaceDistance = 20;
     static constexpr float kRecycleDistance = 60;
+    static constexpr float kPostReturnSeconds = 0.5f;
 
     struct TibbyFairy {
         engine::Ref<engine::anim::Animator> Animator;
@@ -166,6 +167,8 @@ private:
     bool TitleIdle() const;
 
     bool m_PoolBuilt = false;
+    bool m_HoldPost = false;  // the boss fight: she keeps her place before the boss
+    float m_PostX = 0;
 };
 
 class InitFairy : public MissionBase {

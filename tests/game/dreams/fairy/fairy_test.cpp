@@ -273,6 +273,32 @@ TEST_F(FairyBossTest, FliesInAfterOneSecondAndPlayResumesThreeSecondsLater) {
     EXPECT_TRUE(boss->IsShooting());
 }
 
+// She no longer flies on in the fight: a knock left her behind for good, with the boss off the screen.
+TEST_F(FairyBossTest, KnockedBackInTheFightSheFliesBackToHerPostBeforeTheBoss) {
+    step->StartBossFight();
+    RunFor(4.1f);
+    ASSERT_TRUE(step->InGame());
+    const float post = X();
+    const float bossAhead = boss->GetTransform().Position().x - post;
+    struct Case {
+        Kind kind;
+        float distance, held;  // held: the knock's travel and pause
+    };
+    for (const Case c : {Case{Kind::Repel, 15, 0.5f}, Case{Kind::Confuse, 5, 2.2f}, Case{Kind::Repel, 15, 0.5f}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Hit(MakeObstacle(c.kind));
+        RunFor(c.held - 0.1f);
+        EXPECT_NEAR(X(), post - c.distance, 0.05f) << "knocked back first";
+        Hit(MakeObstacle(Kind::Repel));
+        RunFor(0.1f + Fairy::kPostReturnSeconds + 0.05f);
+        EXPECT_NEAR(X(), post, 0.01f) << "back at her post; the hit on the way did nothing";
+        EXPECT_TRUE(fairy->InGame());
+        EXPECT_TRUE(step->CanAttack());
+        EXPECT_FALSE(step->CurrentObstacle());
+        EXPECT_NEAR(boss->GetTransform().Position().x - X(), bossAhead, 0.01f);
+    }
+}
+
 TEST_F(FairyBossTest, ShotPausesFollowThePhaseAndTwoHitsWin) {
     int victories = 0;
     EventAggregator::AddListener<EventsContainer::OnVictoryFairyBoss>(
