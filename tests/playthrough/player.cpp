@@ -19,6 +19,7 @@
 #include "engine/services/ads.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/clock.h"
+#include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "game/frame/data_manager.h"
 #include "tests/support/input.h"
@@ -188,6 +189,19 @@ bool Player::OnScreen(engine::Vector2 p) const {
            p.y <= static_cast<float>(m_Options.height);
 }
 
+// The interface takes a touch before the world does: a world object under a
+// button or panel is out of a finger's reach (a balloon behind the back button).
+bool Player::UnderInterface(const engine::SceneObject& object, const std::string& camera) const {
+    if (test::Input::UiPoint(object)) return false;
+    const engine::Vector2 p = ScreenPoint(object, camera);
+    auto system = engine::ui::EventSystem::Current();
+    return !(system ? system->RaycastAll(p) : engine::ui::EventSystem::RaycastGraphics(p)).empty();
+}
+
+bool Player::Reachable(const engine::SceneObject& object, const std::string& camera) const {
+    return OnScreen(ScreenPoint(object, camera)) && !UnderInterface(object, camera);
+}
+
 engine::Vector2 Player::ScreenPoint(const engine::SceneObject& object, const std::string& camera) const {
     // A named camera sees even a UI element, as some canvases are drawn through one.
     if (camera.empty())
@@ -278,9 +292,9 @@ void Player::Act(const Step& step, size_t attempt) {
                 if (o->ActiveInHierarchy()) shown.push_back(o);
         }
     }
-    // A finger reaches only what is on the screen.
+    // A finger reaches only what is on the screen and not under the interface.
     shown.erase(std::remove_if(shown.begin(), shown.end(),
-                               [&](engine::SceneObject* o) { return !OnScreen(ScreenPoint(*o, step.camera)); }),
+                               [&](engine::SceneObject* o) { return !Reachable(*o, step.camera); }),
                 shown.end());
     engine::SceneObject* object = shown.empty() ? nullptr : shown[attempt % shown.size()];
     if (!object) {
@@ -371,6 +385,7 @@ std::string Player::TargetsSeen(const Step& step) const {
             try {
                 const engine::Vector2 p = ScreenPoint(*o, step.camera);
                 out += " at (" + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) + ")";
+                if (UnderInterface(*o, step.camera)) out += " under the interface";
             } catch (const Failure&) {
                 out += " unseen";
             }

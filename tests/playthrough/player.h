@@ -93,6 +93,8 @@ private:
     std::vector<engine::SceneObject*> FindAll(const std::string& path) const;
     void Trace(const Step& step);
     bool OnScreen(engine::Vector2 screen) const;
+    bool UnderInterface(const engine::SceneObject& object, const std::string& camera) const;
+    bool Reachable(const engine::SceneObject& object, const std::string& camera) const;
     engine::Vector2 ScreenPoint(const engine::SceneObject& object, const std::string& camera) const;
     std::string TargetsSeen(const Step& step) const;
     void Shoot(std::vector<Shot>& into);

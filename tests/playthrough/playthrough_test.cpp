@@ -53,6 +53,10 @@ TEST(Playthrough, AStuckSceneStopsTheRunNamingTheSceneAndTheReason) {
         {R"({"steps": [{"tap": "/Canvas/NoSuchButton"}]})", "MainMenu", "none of /Canvas/NoSuchButton is on the screen"},
         {R"({"steps": [{"tap": "/Canvas/PlayButton", "until": {"scene": "Map"}, "every": 2}]})", "Map",
          "Map has no script"},
+        // The settings' blocker covers the whole screen: a finger reaches nothing in the world under it.
+        {R"({"steps": [{"tap": "/Canvas/SettingsButton", "until": {"active": "/Settings/Panel"}, "within": 5, "after": 1},
+                       {"tap": "/TibbyStar"}]})",
+         "MainMenu", "under the interface"},
     };
     engine::Log::SetDefaultSinkEnabled(false);
     for (const auto& c : cases) {
