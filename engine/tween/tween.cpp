@@ -48,6 +48,7 @@ int ForEachTop(Match&& match, Op&& op) {
     for (uint32_t slot : TopLevel()) {
         Record& r = At(slot);
         if (!r.live || r.killed || !match(r)) continue;
+        Disarm(r);
         if (op(r)) ++n;
     }
     return n;
@@ -167,23 +168,86 @@ int PlayingCount() {
 
 namespace loop {
 
+namespace {
+
+// One frame of an armed entry, as AdvanceLoops would move it inside a loop.
+// False when the entry needs the record's own walk (a loop end is due or the
+// target is gone); it is then disarmed.
+bool StepArmed(RecordTable& w, int index, uint32_t i, double scaled, double unscaled) {
+    RunList& list = w.lists[index];
+    const uint8_t f = list.flags[i];
+    const double d = list.duration[i];
+    const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * Settings::timeScale * list.timeScale[i];
+    Record& r = w.slots[list.slot[i]];
+    if ((f & RunList::kTarget) && TargetGone(r)) {
+        Disarm(r);
+        return false;
+    }
+    const double pos = list.pos[i];
+    if (dt + kEps >= d - pos) {
+        Disarm(r);
+        return false;
+    }
+    const double now = pos + dt;
+    list.pos[i] = now;
+    detail::Plugin* plugin = list.plugin[i];
+    const uint32_t epoch = list.epoch[i];
+    Guarded(r, [&] {
+        if (plugin) {
+            float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
+            if (f & RunList::kBackward) u = 1.0f - u;
+            detail::ApplyContext c;
+            c.u = u;
+            if (!(f & RunList::kUsesEase))
+                c.eased = u;
+            else if (EaseFunction custom = list.customEase[i])
+                c.eased = custom(u);
+            else
+                c.eased = Evaluate(list.ease[i], u);
+            const int loop = list.loop[i];
+            c.increments = (f & RunList::kIncremental) ? loop : 0;
+            c.loop = loop;
+            c.yoyo = (f & RunList::kYoyo) != 0;
+            c.snapping = (f & RunList::kSnapping) != 0;
+            c.onWaypoint = &r.onWaypoint;
+            plugin->Apply(c);
+            // Anything the setter did to this tween went through its handle, which disarmed it.
+            if (!w.lists[index].armed[i]) {
+                if (r.killed || r.epoch != epoch) return;
+                Fire(r.onUpdate);
+                return;
+            }
+        }
+        if (f & RunList::kOnUpdate) Fire(r.onUpdate);
+    });
+    return true;
+}
+
+}  // namespace
+
 void Advance(Pass pass) {
     auto& w = Table();
     if (w.inPass) {
         Err("Tween pass started from inside a tween pass");
         return;
     }
-    int index = static_cast<int>(pass);
+    const int index = static_cast<int>(pass);
     w.inPass = true;
-    w.scratch.assign(w.lists[index].begin(), w.lists[index].end());
     const double scaled = Time::Delta();
     const double unscaled = Time::UnscaledDelta();
-    for (uint32_t slot : w.scratch) {
+    // Tweens created by this pass's callbacks wait for the next one.
+    const uint32_t n = w.lists[index].size();
+    for (uint32_t i = 0; i < n; ++i) {
+        RunList& list = w.lists[index];
+        const uint32_t slot = list.slot[i];
+        if (slot == kNone) continue;
+        if (list.armed[i] && StepArmed(w, index, i, scaled, unscaled)) continue;
         Record& r = w.slots[slot];
         if (!r.live || r.killed || r.parent != kNone || static_cast<int>(r.update) != index) continue;
         if (r.paused || r.complete) continue;
         double dt = (r.ignoreTimeScale ? unscaled : scaled) * Settings::timeScale * r.timeScale;
         UpdateTop(r, dt);
+        ArmIfSteady(r, w.lists[index], i, index);
     }
     w.inPass = false;
     // Sweep: unlink the dead first, then free them (freeing runs callback destructors).
@@ -191,15 +255,11 @@ void Advance(Pass pass) {
     for (int i = 0; i < 3; ++i) {
         if (!w.dirty[i]) continue;
         w.dirty[i] = false;
-        auto& list = w.lists[i];
-        size_t kept = 0;
-        for (uint32_t slot : list) {
-            if (At(slot).killed)
-                w.dead.push_back(slot);
-            else
-                list[kept++] = slot;
-        }
-        list.resize(kept);
+        w.lists[i].Compact([&](uint32_t slot) {
+            if (!At(slot).killed) return true;
+            w.dead.push_back(slot);
+            return false;
+        });
     }
     for (uint32_t slot : w.dead) FreeRecord(slot);
 }
@@ -220,7 +280,7 @@ void Reset() {
         if (Record& rec = w.slots[i]; rec.live) rec = Record{};
     w.freeSlots.clear();
     for (uint32_t i = static_cast<uint32_t>(w.slots.size()); i-- > 0;) w.freeSlots.push_back(i);
-    for (auto& list : w.lists) list.clear();
+    for (auto& list : w.lists) list.Clear();
     for (bool& d : w.dirty) d = false;
     w.inPass = false;
     Settings::Reset();
