@@ -170,32 +170,43 @@ namespace loop {
 
 namespace {
 
-// One frame of an armed entry, as AdvanceLoops would move it inside a loop.
-// False when the entry needs the record's own walk (a loop end is due or the
-// target is gone); it is then disarmed.
-bool StepArmed(RecordTable& w, int index, uint32_t i, double scaled, double unscaled) {
-    RunList& list = w.lists[index];
+// Where this frame takes an armed entry, as AdvanceLoops would move it inside
+// a loop. Nothing here calls out (custom eases wait for the step), so the
+// sweep runs tight; a callback of the step that touches a later entry
+// disarms it, and the step then walks that record instead.
+void Prepare(RecordTable& w, const RunList& list, uint32_t i, double scaled, double unscaled, float timeScale) {
     const uint8_t f = list.flags[i];
     const double d = list.duration[i];
-    const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * Settings::timeScale * list.timeScale[i];
-    Record& r = w.slots[list.slot[i]];
-    if ((f & RunList::kTarget) && TargetGone(r)) {
-        Disarm(r);
-        return false;
-    }
+    const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * timeScale * list.timeScale[i];
     const double pos = list.pos[i];
     if (dt + kEps >= d - pos) {
+        w.nextU[i] = -1;
+        return;
+    }
+    const double now = pos + dt;
+    w.nextPos[i] = now;
+    float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
+    if (f & RunList::kBackward) u = 1.0f - u;
+    w.nextU[i] = u;
+    if (list.plugin[i] && (f & RunList::kUsesEase) && !list.customEase[i]) w.nextEased[i] = Evaluate(list.ease[i], u);
+}
+
+// One frame of an armed entry from what Prepare left. False when the entry
+// needs its record's own walk (a loop end is due or the target is gone); it
+// is then disarmed.
+bool StepArmed(RecordTable& w, int index, uint32_t i) {
+    RunList& list = w.lists[index];
+    const uint8_t f = list.flags[i];
+    Record& r = w.slots[list.slot[i]];
+    const float u = w.nextU[i];
+    if (u < 0 || ((f & RunList::kTarget) && TargetGone(r))) {
         Disarm(r);
         return false;
     }
-    const double now = pos + dt;
-    list.pos[i] = now;
+    list.pos[i] = w.nextPos[i];
     detail::Plugin* plugin = list.plugin[i];
-    const uint32_t epoch = list.epoch[i];
     Guarded(r, [&] {
         if (plugin) {
-            float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
-            if (f & RunList::kBackward) u = 1.0f - u;
             detail::ApplyContext c;
             c.u = u;
             if (!(f & RunList::kUsesEase))
@@ -203,13 +214,14 @@ bool StepArmed(RecordTable& w, int index, uint32_t i, double scaled, double unsc
             else if (EaseFunction custom = list.customEase[i])
                 c.eased = custom(u);
             else
-                c.eased = Evaluate(list.ease[i], u);
+                c.eased = w.nextEased[i];
             const int loop = list.loop[i];
             c.increments = (f & RunList::kIncremental) ? loop : 0;
             c.loop = loop;
             c.yoyo = (f & RunList::kYoyo) != 0;
             c.snapping = (f & RunList::kSnapping) != 0;
             c.onWaypoint = &r.onWaypoint;
+            const uint32_t epoch = list.epoch[i];
             plugin->Apply(c);
             // Anything the setter did to this tween went through its handle, which disarmed it.
             if (!w.lists[index].armed[i]) {
@@ -218,7 +230,7 @@ bool StepArmed(RecordTable& w, int index, uint32_t i, double scaled, double unsc
                 return;
             }
         }
-        if (f & RunList::kOnUpdate) Fire(r.onUpdate);
+        if (f & RunList::kOnUpdate) Fire(w.lists[index].onUpdate[i]);
     });
     return true;
 }
@@ -237,11 +249,26 @@ void Advance(Pass pass) {
     const double unscaled = Time::UnscaledDelta();
     // Tweens created by this pass's callbacks wait for the next one.
     const uint32_t n = w.lists[index].size();
+    if (w.nextU.size() < n) {
+        w.nextPos.resize(n);
+        w.nextU.resize(n);
+        w.nextEased.resize(n);
+    }
+    const float timeScale = Settings::timeScale;
+    {
+        const RunList& list = w.lists[index];
+        for (uint32_t i = 0; i < n; ++i)
+            if (list.armed[i]) Prepare(w, list, i, scaled, unscaled, timeScale);
+    }
     for (uint32_t i = 0; i < n; ++i) {
         RunList& list = w.lists[index];
         const uint32_t slot = list.slot[i];
         if (slot == kNone) continue;
-        if (list.armed[i] && StepArmed(w, index, i, scaled, unscaled)) continue;
+        if (list.armed[i]) {
+            // A callback earlier in this pass changed the global scale.
+            if (Settings::timeScale != timeScale) Prepare(w, list, i, scaled, unscaled, Settings::timeScale);
+            if (StepArmed(w, index, i)) continue;
+        }
         Record& r = w.slots[slot];
         if (!r.live || r.killed || r.parent != kNone || static_cast<int>(r.update) != index) continue;
         if (r.paused || r.complete) continue;

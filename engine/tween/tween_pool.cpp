@@ -97,6 +97,7 @@ uint32_t RunList::Push(uint32_t s) {
     epoch.push_back(0);
     customEase.push_back(nullptr);
     plugin.push_back(nullptr);
+    onUpdate.emplace_back();
     return size() - 1;
 }
 

@@ -124,6 +124,7 @@ struct RunList {
     std::vector<uint32_t> epoch;
     std::vector<EaseFunction> customEase;
     std::vector<detail::Plugin*> plugin;
+    std::vector<Action<>> onUpdate;  // the record's, shared while armed
 
     uint32_t size() const { return static_cast<uint32_t>(slot.size()); }
     uint32_t Push(uint32_t s);
@@ -139,6 +140,10 @@ struct RecordTable {
     std::vector<uint32_t> freeSlots;
     RunList lists[3];
     std::vector<uint32_t> dead;
+    // Where a pass's first sweep leaves each armed entry: its next pos, and u
+    // and the eased u (u < 0: a loop end is due).
+    std::vector<double> nextPos;
+    std::vector<float> nextU, nextEased;
     bool dirty[3] = {};
     uint32_t nextGen = 0;
     bool inPass = false;
@@ -171,6 +176,7 @@ void RunList::Compact(Keep&& keep) {
             epoch[kept] = epoch[i];
             customEase[kept] = customEase[i];
             plugin[kept] = plugin[i];
+            onUpdate[kept] = std::move(onUpdate[i]);
         }
         At(slot[kept]).lane = kept;
         ++kept;
@@ -184,6 +190,7 @@ void RunList::Compact(Keep&& keep) {
     loop.resize(kept);
     customEase.resize(kept);
     plugin.resize(kept);
+    onUpdate.resize(kept);
 }
 
 inline double FullDuration(const Record& r) {
@@ -251,6 +258,7 @@ inline void Disarm(Record& r) {
     RunList& list = Table().lists[static_cast<int>(r.update)];
     r.pos = list.pos[r.lane];
     list.armed[r.lane] = 0;
+    list.onUpdate[r.lane] = nullptr;
     r.armed = false;
 }
 inline double PosOf(const Record& r) {

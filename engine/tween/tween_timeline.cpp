@@ -484,6 +484,7 @@ void ArmIfSteady(Record& r, RunList& list, uint32_t i, int index) {
     list.loop[i] = r.completedLoops;
     list.epoch[i] = r.epoch;
     list.plugin[i] = r.kind == Kind::Tweener ? r.plugin.get() : nullptr;
+    if (r.onUpdate) list.onUpdate[i] = r.onUpdate;
     list.armed[i] = 1;
     r.armed = true;
 }
