@@ -174,21 +174,35 @@ namespace {
 // a loop. Nothing here calls out (custom eases wait for the step), so the
 // sweep runs tight; a callback of the step that touches a later entry
 // disarms it, and the step then walks that record instead.
-void Prepare(RecordTable& w, const RunList& list, uint32_t i, double scaled, double unscaled, float timeScale) {
-    const uint8_t f = list.flags[i];
-    const double d = list.duration[i];
-    const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * timeScale * list.timeScale[i];
-    const double pos = list.pos[i];
-    if (dt + kEps >= d - pos) {
-        w.nextU[i] = -1;
-        return;
+void Prepare(RecordTable& w, const RunList& list, uint32_t from, uint32_t to, double scaled, double unscaled,
+             float timeScale) {
+    const uint8_t* armed = list.armed.data();
+    const uint16_t* flags = list.flags.data();
+    const double* duration = list.duration.data();
+    const double* pos = list.pos.data();
+    const float* scale = list.timeScale.data();
+    double* nextPos = w.nextPos.data();
+    float* nextU = w.nextU.data();
+    for (uint32_t i = from; i < to; ++i) {
+        if (!armed[i]) continue;
+        const uint16_t f = flags[i];
+        const double d = duration[i];
+        const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * timeScale * scale[i];
+        if (dt + kEps >= d - pos[i]) {
+            nextU[i] = -1;
+            continue;
+        }
+        const double now = pos[i] + dt;
+        nextPos[i] = now;
+        float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
+        nextU[i] = (f & RunList::kBackward) ? 1.0f - u : u;
     }
-    const double now = pos + dt;
-    w.nextPos[i] = now;
-    float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
-    if (f & RunList::kBackward) u = 1.0f - u;
-    w.nextU[i] = u;
-    if (list.plugin[i] && (f & RunList::kUsesEase) && !list.customEase[i]) w.nextEased[i] = Evaluate(list.ease[i], u);
+    const uint8_t* ease = list.ease.data();
+    float* nextEased = w.nextEased.data();
+    constexpr uint16_t kEased = RunList::kPlugin | RunList::kUsesEase;
+    for (uint32_t i = from; i < to; ++i)
+        if (armed[i] && nextU[i] >= 0 && (flags[i] & (kEased | RunList::kCustomEase)) == kEased)
+            nextEased[i] = Evaluate(static_cast<Ease>(ease[i]), nextU[i]);
 }
 
 // One frame of an armed entry from what Prepare left. False when the entry
@@ -196,7 +210,7 @@ void Prepare(RecordTable& w, const RunList& list, uint32_t i, double scaled, dou
 // is then disarmed.
 bool StepArmed(RecordTable& w, int index, uint32_t i) {
     RunList& list = w.lists[index];
-    const uint8_t f = list.flags[i];
+    const uint16_t f = list.flags[i];
     Record& r = w.slots[list.slot[i]];
     const float u = w.nextU[i];
     if (u < 0 || ((f & RunList::kTarget) && TargetGone(r))) {
@@ -211,8 +225,8 @@ bool StepArmed(RecordTable& w, int index, uint32_t i) {
             c.u = u;
             if (!(f & RunList::kUsesEase))
                 c.eased = u;
-            else if (EaseFunction custom = list.customEase[i])
-                c.eased = custom(u);
+            else if (f & RunList::kCustomEase)
+                c.eased = list.customEase[i](u);
             else
                 c.eased = w.nextEased[i];
             const int loop = list.loop[i];
@@ -221,11 +235,11 @@ bool StepArmed(RecordTable& w, int index, uint32_t i) {
             c.yoyo = (f & RunList::kYoyo) != 0;
             c.snapping = (f & RunList::kSnapping) != 0;
             c.onWaypoint = &r.onWaypoint;
-            const uint32_t epoch = list.epoch[i];
             plugin->Apply(c);
-            // Anything the setter did to this tween went through its handle, which disarmed it.
+            // Anything the setter did to this tween went through its handle, which disarmed it
+            // (the entry keeps the epoch it was armed with).
             if (!w.lists[index].armed[i]) {
-                if (r.killed || r.epoch != epoch) return;
+                if (r.killed || r.epoch != w.lists[index].epoch[i]) return;
                 Fire(r.onUpdate);
                 return;
             }
@@ -255,18 +269,14 @@ void Advance(Pass pass) {
         w.nextEased.resize(n);
     }
     const float timeScale = Settings::timeScale;
-    {
-        const RunList& list = w.lists[index];
-        for (uint32_t i = 0; i < n; ++i)
-            if (list.armed[i]) Prepare(w, list, i, scaled, unscaled, timeScale);
-    }
+    Prepare(w, w.lists[index], 0, n, scaled, unscaled, timeScale);
     for (uint32_t i = 0; i < n; ++i) {
         RunList& list = w.lists[index];
         const uint32_t slot = list.slot[i];
         if (slot == kNone) continue;
         if (list.armed[i]) {
             // A callback earlier in this pass changed the global scale.
-            if (Settings::timeScale != timeScale) Prepare(w, list, i, scaled, unscaled, Settings::timeScale);
+            if (Settings::timeScale != timeScale) Prepare(w, list, i, i + 1, scaled, unscaled, Settings::timeScale);
             if (StepArmed(w, index, i)) continue;
         }
         Record& r = w.slots[slot];

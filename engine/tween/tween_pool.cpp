@@ -89,7 +89,7 @@ uint32_t RunList::Push(uint32_t s) {
     slot.push_back(s);
     armed.push_back(0);
     flags.push_back(0);
-    ease.push_back(Ease::Linear);
+    ease.push_back(0);
     pos.push_back(0);
     duration.push_back(0);
     timeScale.push_back(1);

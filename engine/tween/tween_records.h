@@ -103,7 +103,7 @@ private:
 // arrays alone, and the record is reached again (disarmed, its pos written
 // back) at a loop end, a completion, or when anything else touches it.
 struct RunList {
-    enum Flag : uint8_t {
+    enum Flag : uint16_t {
         kUnscaled = 1,
         kBackward = 2,  // a yoyo's back pass
         kIncremental = 4,
@@ -112,11 +112,13 @@ struct RunList {
         kSnapping = 32,
         kOnUpdate = 64,
         kTarget = 128,
+        kCustomEase = 256,
+        kPlugin = 512,
     };
     std::vector<uint32_t> slot;  // kNone once the tween moved to another list or into a sequence
     std::vector<uint8_t> armed;
-    std::vector<uint8_t> flags;
-    std::vector<Ease> ease;
+    std::vector<uint16_t> flags;
+    std::vector<uint8_t> ease;  // an Ease
     std::vector<double> pos;
     std::vector<double> duration;
     std::vector<float> timeScale;
@@ -182,7 +184,8 @@ void RunList::Compact(Keep&& keep) {
         ++kept;
     }
     for (auto* v : {&slot, &epoch}) v->resize(kept);
-    for (auto* v : {&armed, &flags}) v->resize(kept);
+    armed.resize(kept);
+    flags.resize(kept);
     ease.resize(kept);
     pos.resize(kept);
     duration.resize(kept);

@@ -466,7 +466,7 @@ void ArmIfSteady(Record& r, RunList& list, uint32_t i, int index) {
     if (!r.live || r.killed || r.parent != kNone || r.lane != i || static_cast<int>(r.update) != index) return;
     if (r.kind == Kind::Sequence || (r.kind == Kind::Tweener && !r.plugin)) return;
     if (!r.started || !r.delayDone || r.paused || r.complete || r.duration <= 0) return;
-    uint8_t f = 0;
+    uint16_t f = 0;
     if (r.ignoreTimeScale) f |= RunList::kUnscaled;
     if (Backward(r, r.completedLoops)) f |= RunList::kBackward;
     if (r.loopType == LoopType::Incremental) f |= RunList::kIncremental;
@@ -475,8 +475,10 @@ void ArmIfSteady(Record& r, RunList& list, uint32_t i, int index) {
     if (r.snapping) f |= RunList::kSnapping;
     if (r.onUpdate) f |= RunList::kOnUpdate;
     if (r.target.IsSet()) f |= RunList::kTarget;
+    if (r.customEase) f |= RunList::kCustomEase;
+    if (r.kind == Kind::Tweener) f |= RunList::kPlugin;
     list.flags[i] = f;
-    list.ease[i] = r.ease;
+    list.ease[i] = static_cast<uint8_t>(r.ease);
     list.customEase[i] = r.customEase;
     list.pos[i] = r.pos;
     list.duration[i] = r.duration;
