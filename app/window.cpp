@@ -49,7 +49,7 @@ std::string GlRendererName(SDL_Renderer* renderer) {
 }
 
 bool IsSoftwareGl(const std::string& name) {
-    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "Software Renderer", "SWR"})
         if (name.find(software) != std::string::npos) return true;
     return false;
 }
