@@ -48,6 +48,7 @@ int ForEachTop(Match&& match, Op&& op) {
     for (uint32_t slot : TopLevel()) {
         Record& r = At(slot);
         if (!r.live || r.killed || !match(r)) continue;
+        Disarm(r);
         if (op(r)) ++n;
     }
     return n;
@@ -167,23 +168,123 @@ int PlayingCount() {
 
 namespace loop {
 
+namespace {
+
+// Where this frame takes an armed entry, as AdvanceLoops would move it inside
+// a loop. Nothing here calls out (custom eases wait for the step), so the
+// sweep runs tight; a callback of the step that touches a later entry
+// disarms it, and the step then walks that record instead.
+void Prepare(RecordTable& w, const RunList& list, uint32_t from, uint32_t to, double scaled, double unscaled,
+             float timeScale) {
+    const uint8_t* armed = list.armed.data();
+    const uint16_t* flags = list.flags.data();
+    const double* duration = list.duration.data();
+    const double* pos = list.pos.data();
+    const float* scale = list.timeScale.data();
+    double* nextPos = w.nextPos.data();
+    float* nextU = w.nextU.data();
+    for (uint32_t i = from; i < to; ++i) {
+        if (!armed[i]) continue;
+        const uint16_t f = flags[i];
+        const double d = duration[i];
+        const double dt = ((f & RunList::kUnscaled) ? unscaled : scaled) * timeScale * scale[i];
+        if (dt + kEps >= d - pos[i]) {
+            nextU[i] = -1;
+            continue;
+        }
+        const double now = pos[i] + dt;
+        nextPos[i] = now;
+        float u = static_cast<float>(std::clamp(now / d, 0.0, 1.0));
+        nextU[i] = (f & RunList::kBackward) ? 1.0f - u : u;
+    }
+    const uint8_t* ease = list.ease.data();
+    float* nextEased = w.nextEased.data();
+    constexpr uint16_t kEased = RunList::kPlugin | RunList::kUsesEase;
+    for (uint32_t i = from; i < to; ++i)
+        if (armed[i] && nextU[i] >= 0 && (flags[i] & (kEased | RunList::kCustomEase)) == kEased)
+            nextEased[i] = Evaluate(static_cast<Ease>(ease[i]), nextU[i]);
+}
+
+// One frame of an armed entry from what Prepare left. False when the entry
+// needs its record's own walk (a loop end is due or the target is gone); it
+// is then disarmed.
+bool StepArmed(RecordTable& w, int index, uint32_t i) {
+    RunList& list = w.lists[index];
+    const uint16_t f = list.flags[i];
+    Record& r = w.slots[list.slot[i]];
+    const float u = w.nextU[i];
+    if (u < 0 || ((f & RunList::kTarget) && TargetGone(r))) {
+        Disarm(r);
+        return false;
+    }
+    list.pos[i] = w.nextPos[i];
+    detail::Plugin* plugin = list.plugin[i];
+    Guarded(r, [&] {
+        if (plugin) {
+            detail::ApplyContext c;
+            c.u = u;
+            if (!(f & RunList::kUsesEase))
+                c.eased = u;
+            else if (f & RunList::kCustomEase)
+                c.eased = list.customEase[i](u);
+            else
+                c.eased = w.nextEased[i];
+            const int loop = list.loop[i];
+            c.increments = (f & RunList::kIncremental) ? loop : 0;
+            c.loop = loop;
+            c.yoyo = (f & RunList::kYoyo) != 0;
+            c.snapping = (f & RunList::kSnapping) != 0;
+            c.onWaypoint = &r.onWaypoint;
+            plugin->Apply(c);
+            // Anything the setter did to this tween went through its handle, which disarmed it
+            // (the entry keeps the epoch it was armed with).
+            if (!w.lists[index].armed[i]) {
+                if (r.killed || r.epoch != w.lists[index].epoch[i]) return;
+                Fire(r.onUpdate);
+                return;
+            }
+        }
+        if (f & RunList::kOnUpdate) Fire(w.lists[index].onUpdate[i]);
+    });
+    return true;
+}
+
+}  // namespace
+
 void Advance(Pass pass) {
     auto& w = Table();
     if (w.inPass) {
         Err("Tween pass started from inside a tween pass");
         return;
     }
-    int index = static_cast<int>(pass);
+    const int index = static_cast<int>(pass);
     w.inPass = true;
-    w.scratch.assign(w.lists[index].begin(), w.lists[index].end());
     const double scaled = Time::Delta();
     const double unscaled = Time::UnscaledDelta();
-    for (uint32_t slot : w.scratch) {
+    // Tweens created by this pass's callbacks wait for the next one.
+    const uint32_t n = w.lists[index].size();
+    if (w.nextU.size() < n) {
+        w.nextPos.resize(n);
+        w.nextU.resize(n);
+        w.nextEased.resize(n);
+    }
+    const float timeScale = Settings::timeScale;
+    Prepare(w, w.lists[index], 0, n, scaled, unscaled, timeScale);
+    for (uint32_t i = 0; i < n; ++i) {
+        RunList& list = w.lists[index];
+        const uint32_t slot = list.slot[i];
+        if (slot == kNone) continue;
+        if (list.armed[i]) {
+            // A callback earlier in this pass changed the global scale.
+            if (Settings::timeScale != timeScale) Prepare(w, list, i, i + 1, scaled, unscaled, Settings::timeScale);
+            if (StepArmed(w, index, i)) continue;
+        }
         Record& r = w.slots[slot];
         if (!r.live || r.killed || r.parent != kNone || static_cast<int>(r.update) != index) continue;
         if (r.paused || r.complete) continue;
         double dt = (r.ignoreTimeScale ? unscaled : scaled) * Settings::timeScale * r.timeScale;
         UpdateTop(r, dt);
+        ArmIfSteady(r, w.lists[index], i, index);
     }
     w.inPass = false;
     // Sweep: unlink the dead first, then free them (freeing runs callback destructors).
@@ -191,15 +292,11 @@ void Advance(Pass pass) {
     for (int i = 0; i < 3; ++i) {
         if (!w.dirty[i]) continue;
         w.dirty[i] = false;
-        auto& list = w.lists[i];
-        size_t kept = 0;
-        for (uint32_t slot : list) {
-            if (At(slot).killed)
-                w.dead.push_back(slot);
-            else
-                list[kept++] = slot;
-        }
-        list.resize(kept);
+        w.lists[i].Compact([&](uint32_t slot) {
+            if (!At(slot).killed) return true;
+            w.dead.push_back(slot);
+            return false;
+        });
     }
     for (uint32_t slot : w.dead) FreeRecord(slot);
 }
@@ -220,7 +317,7 @@ void Reset() {
         if (Record& rec = w.slots[i]; rec.live) rec = Record{};
     w.freeSlots.clear();
     for (uint32_t i = static_cast<uint32_t>(w.slots.size()); i-- > 0;) w.freeSlots.push_back(i);
-    for (auto& list : w.lists) list.clear();
+    for (auto& list : w.lists) list.Clear();
     for (bool& d : w.dirty) d = false;
     w.inPass = false;
     Settings::Reset();

@@ -29,49 +29,49 @@ void Tween::Goto(float time, bool andPlay) const {
 }
 
 bool Tween::IsActive() const {
-    return Find(*this) != nullptr;
+    return Peek(*this) != nullptr;
 }
 bool Tween::IsPlaying() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r && IsPlayingRecord(*r);
 }
 bool Tween::IsComplete() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r && r->complete;
 }
 int Tween::CompletedLoops() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r ? r->completedLoops : 0;
 }
 int Tween::Loops() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r ? r->loops : 0;
 }
 float Tween::Elapsed(bool includeLoops) const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     if (!r) return 0;
     if (r->complete) return static_cast<float>(includeLoops ? FullDuration(*r) : r->duration);
-    return static_cast<float>(includeLoops ? r->completedLoops * r->duration + r->pos : r->pos);
+    return static_cast<float>(includeLoops ? r->completedLoops * r->duration + PosOf(*r) : PosOf(*r));
 }
 float Tween::Duration(bool includeLoops) const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     if (!r) return 0;
     return static_cast<float>(includeLoops ? FullDuration(*r) : r->duration);
 }
 float Tween::Progress() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     if (!r) return 0;
     if (r->complete) return 1;
-    if (r->loops < 0) return r->duration > 0 ? static_cast<float>(r->pos / r->duration) : 0.0f;
+    if (r->loops < 0) return r->duration > 0 ? static_cast<float>(PosOf(*r) / r->duration) : 0.0f;
     double full = FullDuration(*r);
-    return full > 0 ? static_cast<float>((r->completedLoops * r->duration + r->pos) / full) : 0.0f;
+    return full > 0 ? static_cast<float>((r->completedLoops * r->duration + PosOf(*r)) / full) : 0.0f;
 }
 float Tween::TimeScale() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r ? r->timeScale : 0.0f;
 }
 float Tween::Delay() const {
-    const Record* r = Find(*this);
+    const Record* r = Peek(*this);
     return r ? static_cast<float>(r->delay) : 0.0f;
 }
 

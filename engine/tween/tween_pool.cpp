@@ -11,12 +11,18 @@ void Err(const std::string& message) {
     if (Settings::logLevel >= LogLevel::Errors) Log::Error(message);
 }
 
-Record* Find(const Tween& t) {
+const Record* Peek(const Tween& t) {
     uint32_t slot = Control::Slot(t);
     auto& w = Table();
     if (slot >= w.slots.size()) return nullptr;
-    Record* r = &w.slots[slot];
+    const Record* r = &w.slots[slot];
     if (!r->live || r->killed || r->gen != Control::Gen(t)) return nullptr;
+    return r;
+}
+
+Record* Find(const Tween& t) {
+    Record* r = const_cast<Record*>(Peek(t));
+    if (r) Disarm(*r);
     return r;
 }
 
@@ -53,7 +59,7 @@ Record& Create(Kind kind) {
     r.ease = kind == Kind::Sequence ? Ease::Linear : Settings::defaultEase;
     r.loopType = Settings::defaultLoopType;
     r.autoKill = Settings::defaultAutoKill;
-    w.lists[0].push_back(slot);
+    r.lane = w.lists[0].Push(slot);
     return r;
 }
 
@@ -72,10 +78,41 @@ void Bump(Record& r) {
 }
 
 void MarkKilled(Record& r) {
+    Disarm(r);
     r.killed = true;
     ++r.epoch;
     for (auto& it : r.items)
         if (it.child != kNone) MarkKilled(At(it.child));
+}
+
+uint32_t RunList::Push(uint32_t s) {
+    slot.push_back(s);
+    armed.push_back(0);
+    flags.push_back(0);
+    ease.push_back(0);
+    pos.push_back(0);
+    duration.push_back(0);
+    timeScale.push_back(1);
+    loop.push_back(0);
+    epoch.push_back(0);
+    customEase.push_back(nullptr);
+    plugin.push_back(nullptr);
+    onUpdate.emplace_back();
+    return size() - 1;
+}
+
+void RunList::Clear() {
+    Compact([](uint32_t) { return false; });
+}
+
+void Unlist(Record& r) {
+    if (r.lane == kNone) return;
+    Disarm(r);
+    auto& w = Table();
+    const int kind = static_cast<int>(r.update);
+    w.lists[kind].slot[r.lane] = kNone;
+    w.dirty[kind] = true;
+    r.lane = kNone;
 }
 
 void Fire(const Action<>& a) {

@@ -29,8 +29,8 @@ struct Item {
 // Ends the running update quietly (safe mode on a nested tween's target).
 struct QuietKill {};
 
-// The fields a frame reads come first, so a running tween touches the first
-// two cache lines of its record only.
+// The fields a tween's own walk reads come first (loop ends, completions and
+// tweens that cannot be armed), in the first two cache lines of its record.
 struct alignas(64) Record {
     bool live = false;
     bool killed = false;
@@ -43,6 +43,7 @@ struct alignas(64) Record {
     bool started = false;
     bool snapping = false;
     bool usesEase = true;  // the plugin's answer, asked once
+    bool armed = false;    // its run entry steps it, and holds its pos
     uint32_t parent = kNone;
     uint32_t epoch = 0;  // bumped by every jump, so walks interrupted by a callback stop
     float timeScale = 1.0f;
@@ -60,6 +61,7 @@ struct alignas(64) Record {
 
     uint32_t gen = 0;
     uint32_t slot = 0;
+    uint32_t lane = kNone;  // its entry in the run list of its update kind
     double delay = 0;
     double delayElapsed = 0;
     bool relative = false;
@@ -95,13 +97,55 @@ private:
     std::size_t m_Size = 0;
 };
 
+// The top-level tweens of one update kind in run order, with the per-frame
+// fields of each in parallel arrays. An entry is armed while its tween runs
+// inside a loop with nothing due but moving on: a pass then steps it from the
+// arrays alone, and the record is reached again (disarmed, its pos written
+// back) at a loop end, a completion, or when anything else touches it.
+struct RunList {
+    enum Flag : uint16_t {
+        kUnscaled = 1,
+        kBackward = 2,  // a yoyo's back pass
+        kIncremental = 4,
+        kYoyo = 8,
+        kUsesEase = 16,
+        kSnapping = 32,
+        kOnUpdate = 64,
+        kTarget = 128,
+        kCustomEase = 256,
+        kPlugin = 512,
+    };
+    std::vector<uint32_t> slot;  // kNone once the tween moved to another list or into a sequence
+    std::vector<uint8_t> armed;
+    std::vector<uint16_t> flags;
+    std::vector<uint8_t> ease;  // an Ease
+    std::vector<double> pos;
+    std::vector<double> duration;
+    std::vector<float> timeScale;
+    std::vector<int> loop;
+    std::vector<uint32_t> epoch;
+    std::vector<EaseFunction> customEase;
+    std::vector<detail::Plugin*> plugin;
+    std::vector<Action<>> onUpdate;  // the record's, shared while armed
+
+    uint32_t size() const { return static_cast<uint32_t>(slot.size()); }
+    uint32_t Push(uint32_t s);
+    // Keeps the entries `keep` accepts, in order, and tells each record its new place.
+    template <class Keep>
+    void Compact(Keep&& keep);
+    void Clear();
+};
+
 // Every tween record, the free slots and the per-update-kind run lists.
 struct RecordTable {
     Slots slots;
     std::vector<uint32_t> freeSlots;
-    std::vector<uint32_t> lists[3];
-    std::vector<uint32_t> scratch;
+    RunList lists[3];
     std::vector<uint32_t> dead;
+    // Where a pass's first sweep leaves each armed entry: its next pos, and u
+    // and the eased u (u < 0: a loop end is due).
+    std::vector<double> nextPos;
+    std::vector<float> nextU, nextEased;
     bool dirty[3] = {};
     uint32_t nextGen = 0;
     bool inPass = false;
@@ -114,6 +158,42 @@ inline RecordTable& Table() {
 
 inline Record& At(uint32_t slot) {
     return Table().slots[slot];
+}
+
+template <class Keep>
+void RunList::Compact(Keep&& keep) {
+    uint32_t kept = 0;
+    const uint32_t n = size();
+    for (uint32_t i = 0; i < n; ++i) {
+        if (slot[i] == kNone || !keep(slot[i])) continue;
+        if (kept != i) {
+            slot[kept] = slot[i];
+            armed[kept] = armed[i];
+            flags[kept] = flags[i];
+            ease[kept] = ease[i];
+            pos[kept] = pos[i];
+            duration[kept] = duration[i];
+            timeScale[kept] = timeScale[i];
+            loop[kept] = loop[i];
+            epoch[kept] = epoch[i];
+            customEase[kept] = customEase[i];
+            plugin[kept] = plugin[i];
+            onUpdate[kept] = std::move(onUpdate[i]);
+        }
+        At(slot[kept]).lane = kept;
+        ++kept;
+    }
+    for (auto* v : {&slot, &epoch}) v->resize(kept);
+    armed.resize(kept);
+    flags.resize(kept);
+    ease.resize(kept);
+    pos.resize(kept);
+    duration.resize(kept);
+    timeScale.resize(kept);
+    loop.resize(kept);
+    customEase.resize(kept);
+    plugin.resize(kept);
+    onUpdate.resize(kept);
 }
 
 inline double FullDuration(const Record& r) {
@@ -129,6 +209,8 @@ inline bool IsPlayingRecord(const Record& r) {
 
 void Err(const std::string& message);
 Record* Find(const Tween& t);
+// A live record read as it stands: fine for every field but pos, which an armed entry holds.
+const Record* Peek(const Tween& t);
 // A top-level tween, for controls; nested ones belong to their sequence.
 Record* Top(const Tween& t, const char* op);
 Tween HandleOf(const Record& r);
@@ -160,6 +242,8 @@ void Guarded(Record& r, F&& body) {
     }
 }
 
+// Safe mode: a destroyed target (or the destroyed object of a component target) ends the tween.
+bool TargetGone(const Record& r);
 void UpdateTop(Record& r, double dt);
 // Returns true when the tween was completed by this call.
 bool CompleteRecord(Record& r, bool cb);
@@ -169,5 +253,21 @@ bool PlayRecord(Record& r);
 void RestartRecord(Record& r);
 void GotoRecord(Record& r, double t, bool andPlay);
 void MoveToList(Record& r, UpdateType type);
+// Takes a top-level tween out of its run list (into a sequence).
+void Unlist(Record& r);
+// Hands the record its own fields again (pos) and stops the fast stepping.
+inline void Disarm(Record& r) {
+    if (!r.armed) return;
+    RunList& list = Table().lists[static_cast<int>(r.update)];
+    r.pos = list.pos[r.lane];
+    list.armed[r.lane] = 0;
+    list.onUpdate[r.lane] = nullptr;
+    r.armed = false;
+}
+inline double PosOf(const Record& r) {
+    return r.armed ? Table().lists[static_cast<int>(r.update)].pos[r.lane] : r.pos;
+}
+// Arms entry `i` of `list` when its tween runs steadily inside a loop.
+void ArmIfSteady(Record& r, RunList& list, uint32_t i, int index);
 
 }  // namespace engine::tween::internal

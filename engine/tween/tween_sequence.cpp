@@ -46,9 +46,7 @@ Record* Adopt(Record& s, const Tween& t, const char* op) {
         Err(std::string(op) + ": speed-based tweens cannot be nested; the duration is used as given");
         c->speedBased = false;
     }
-    auto& w = Table();
-    auto& list = w.lists[static_cast<int>(c->update)];
-    list.erase(std::remove(list.begin(), list.end(), c->slot), list.end());
+    Unlist(*c);
     c->parent = s.slot;
     return c;
 }

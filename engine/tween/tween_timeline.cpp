@@ -53,12 +53,6 @@ void Startup(Record& r, bool cb) {
     }
 }
 
-// Safe mode: a destroyed target (or the destroyed object of a component target) ends the tween.
-bool TargetGone(const Record& r) {
-    if (!Settings::safeMode || !r.target.IsSet()) return false;
-    return !r.target || (r.targetOwner.IsSet() && !r.targetOwner);
-}
-
 // Jumps to a time (loops included) with no callbacks.
 void SetTimeSilently(Record& r, double t) {
     double full = FullDuration(r);
@@ -279,6 +273,11 @@ void AdvanceLoops(Record& r, double dt, bool cb, bool top) {
 
 }  // namespace
 
+bool TargetGone(const Record& r) {
+    if (!Settings::safeMode || !r.target.IsSet()) return false;
+    return !r.target || (r.targetOwner.IsSet() && !r.targetOwner);
+}
+
 void UpdateTop(Record& r, double dt) {
     Guarded(r, [&] {
         if (TargetGone(r)) {
@@ -454,13 +453,42 @@ void GotoRecord(Record& r, double t, bool andPlay) {
 
 void MoveToList(Record& r, UpdateType type) {
     if (r.update == type) return;
-    auto& w = Table();
     if (r.parent == kNone) {
-        auto& from = w.lists[static_cast<int>(r.update)];
-        from.erase(std::remove(from.begin(), from.end(), r.slot), from.end());
-        w.lists[static_cast<int>(type)].push_back(r.slot);
+        Unlist(r);
+        r.update = type;
+        r.lane = Table().lists[static_cast<int>(type)].Push(r.slot);
+        return;
     }
     r.update = type;
+}
+
+void ArmIfSteady(Record& r, RunList& list, uint32_t i, int index) {
+    if (!r.live || r.killed || r.parent != kNone || r.lane != i || static_cast<int>(r.update) != index) return;
+    if (r.kind == Kind::Sequence || (r.kind == Kind::Tweener && !r.plugin)) return;
+    if (!r.started || !r.delayDone || r.paused || r.complete || r.duration <= 0) return;
+    uint16_t f = 0;
+    if (r.ignoreTimeScale) f |= RunList::kUnscaled;
+    if (Backward(r, r.completedLoops)) f |= RunList::kBackward;
+    if (r.loopType == LoopType::Incremental) f |= RunList::kIncremental;
+    if (r.loopType == LoopType::Yoyo) f |= RunList::kYoyo;
+    if (r.usesEase) f |= RunList::kUsesEase;
+    if (r.snapping) f |= RunList::kSnapping;
+    if (r.onUpdate) f |= RunList::kOnUpdate;
+    if (r.target.IsSet()) f |= RunList::kTarget;
+    if (r.customEase) f |= RunList::kCustomEase;
+    if (r.kind == Kind::Tweener) f |= RunList::kPlugin;
+    list.flags[i] = f;
+    list.ease[i] = static_cast<uint8_t>(r.ease);
+    list.customEase[i] = r.customEase;
+    list.pos[i] = r.pos;
+    list.duration[i] = r.duration;
+    list.timeScale[i] = r.timeScale;
+    list.loop[i] = r.completedLoops;
+    list.epoch[i] = r.epoch;
+    list.plugin[i] = r.kind == Kind::Tweener ? r.plugin.get() : nullptr;
+    if (r.onUpdate) list.onUpdate[i] = r.onUpdate;
+    list.armed[i] = 1;
+    r.armed = true;
 }
 
 }  // namespace engine::tween::internal
