@@ -73,8 +73,9 @@ public:
                      "), default kept");
     }
     void Reference(const FieldPath& path, const FieldRef& field, const Json& value) override {
-        m_Builder.m_Pending.push_back({field, value, std::static_pointer_cast<SceneObject>(m_Object.shared_from_this()),
-                                       m_Component, path.ToString()});
+        m_Builder.m_Pending.push_back({field, &value,
+                                       std::static_pointer_cast<SceneObject>(m_Object.shared_from_this()),
+                                       &m_Component, path.ToString()});
     }
 
 private:
@@ -101,8 +102,8 @@ ObjectBuilder::ObjectBuilder(std::string label, Factory factory)
 ObjectBuilder::~ObjectBuilder() = default;
 
 std::string ObjectBuilder::Where(const Pending& p) const {
-    return m_Label + ": object " + Quoted(p.object->Path()) + ", component " + Quoted(p.component) + ", field " +
-           Quoted(p.field_path);
+    return m_Label + ": object " + Quoted(p.object->Path()) + ", component " + Quoted(*p.component) +
+           ", field " + Quoted(p.field_path);
 }
 
 std::shared_ptr<SceneObject> ObjectBuilder::Build(const Json& json, SceneObject* parent) {
@@ -256,13 +257,14 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
         fp.Pop();
         return true;
     };
-    std::vector<std::string_view> known = {"position", "rotation", "euler", "scale"};
+    static constexpr std::string_view kPlain[] = {"position", "rotation", "euler", "scale"};
+    static constexpr std::string_view kRectOnly[] = {"anchorMin", "anchorMax", "pivot", "anchoredPosition",
+                                                     "sizeDelta"};
     read("position", t.LocalPosition(), [&](Vector3 v) { t.SetLocalPosition(v); });
     if (!read("rotation", t.LocalRotation(), [&](Quat q) { t.SetLocalRotation(q); }))
         read("euler", t.LocalEulerAngles(), [&](Vector3 v) { t.SetLocalEulerAngles(v); });
     read("scale", t.LocalScale(), [&](Vector3 v) { t.SetLocalScale(v); });
     if (r) {
-        known.insert(known.end(), {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
         read("anchorMin", r->AnchorMin(), [&](Vector2 v) { r->SetAnchorMin(v); });
         read("anchorMax", r->AnchorMax(), [&](Vector2 v) { r->SetAnchorMax(v); });
         read("pivot", r->Pivot(), [&](Vector2 v) { r->SetPivot(v); });
@@ -271,7 +273,9 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
     }
     for (const auto& item : json.items()) {
         bool isKnown = false;
-        for (std::string_view k : known) isKnown = isKnown || k == item.key();
+        for (std::string_view k : kPlain) isKnown = isKnown || k == item.key();
+        if (r)
+            for (std::string_view k : kRectOnly) isKnown = isKnown || k == item.key();
         if (!isKnown) {
             fp.Push(item.key());
             context.UnknownField(fp);
@@ -344,28 +348,52 @@ void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, bool pla
     }
 }
 
-SceneObject* ObjectBuilder::FindPath(std::string_view path) const {
+namespace {
+
+bool NamedBefore(const SceneObject* pa, std::string_view na, const SceneObject* pb, std::string_view nb) {
+    if (pa != pb) return std::less<const SceneObject*>()(pa, pb);
+    return na < nb;
+}
+
+}  // namespace
+
+SceneObject* ObjectBuilder::FindNamed(const SceneObject* parent, std::string_view name) const {
+    auto it = std::lower_bound(m_Named.begin(), m_Named.end(), std::pair{parent, name},
+                               [](const Named& e, const std::pair<const SceneObject*, std::string_view>& key) {
+                                   return NamedBefore(e.parent, e.name, key.first, key.second);
+                               });
+    return it != m_Named.end() && it->parent == parent && it->name == name ? it->object : nullptr;
+}
+
+SceneObject* ObjectBuilder::FindPath(std::string_view path) {
     // "/Root/Child/Leaf": the first root of that name, then the first child of each name.
     if (!path.starts_with('/')) return nullptr;
+    if (!m_NamedBuilt) {
+        // Built once, when the first object path is resolved; names do not change while references resolve.
+        m_NamedBuilt = true;
+        std::vector<SceneObject*> stack;
+        for (auto& r : m_Roots) {
+            m_Named.push_back({nullptr, r->Name(), r.get()});
+            stack.push_back(r.get());
+        }
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            for (auto& c : o->Children()) {
+                m_Named.push_back({o, c->Name(), c.get()});
+                stack.push_back(c.get());
+            }
+        }
+        // Stable: of siblings with one name, the first stays first.
+        std::stable_sort(m_Named.begin(), m_Named.end(), [](const Named& a, const Named& b) {
+            return NamedBefore(a.parent, a.name, b.parent, b.name);
+        });
+    }
     path.remove_prefix(1);
     SceneObject* current = nullptr;
     while (true) {
         size_t slash = path.find('/');
-        std::string_view segment = path.substr(0, slash);
-        SceneObject* next = nullptr;
-        if (!current) {
-            for (auto& r : m_Roots)
-                if (r->Name() == segment) {
-                    next = r.get();
-                    break;
-                }
-        } else {
-            for (auto& c : current->Children())
-                if (c->Name() == segment) {
-                    next = c.get();
-                    break;
-                }
-        }
+        SceneObject* next = FindNamed(current, path.substr(0, slash));
         if (!next) return nullptr;
         current = next;
         if (slash == std::string_view::npos) return current;
@@ -375,15 +403,15 @@ SceneObject* ObjectBuilder::FindPath(std::string_view path) const {
 
 void ObjectBuilder::Resolve(const Pending& p) {
     const FieldRef& field = p.field;
-    if (p.value.is_null()) {
+    if (p.value->is_null()) {
         field.RefSet(nullptr);
         return;
     }
-    if (!p.value.is_string()) {
+    if (!p.value->is_string()) {
         Log::Warning(Where(p) + ": a reference must be a path text or null");
         return;
     }
-    const std::string& text = p.value.get_ref<const std::string&>();
+    const std::string& text = p.value->get_ref<const std::string&>();
     auto notFound = [&](const char* why) {
         Log::Warning(Where(p) + ": reference " + Quoted(text) + " " + why);
     };
@@ -442,6 +470,9 @@ void ObjectBuilder::Resolve(const Pending& p) {
 void ObjectBuilder::ResolveReferences() {
     std::vector<Pending> pending;
     pending.swap(m_Pending);
+    // Objects built since an earlier call count too.
+    m_Named.clear();
+    m_NamedBuilt = false;
     for (const Pending& p : pending) Resolve(p);
 }
 
