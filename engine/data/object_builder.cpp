@@ -186,7 +186,7 @@ void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, bool placed
     const Json* transform = nullptr;
     bool rect = false;
     for (const auto& item : json.items()) {
-        const std::string& key = item.key();
+        const std::string_view key = item.key();
         const Json& v = item.value();
         if (key == "name" || key == "template") {
         } else if (key == "active") {
@@ -242,42 +242,59 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
         Log::Warning(m_Label + ": object " + Quoted(object.Path()) + ": transform is not a JSON object");
         return;
     }
-    FieldPath fp;
+    FieldPath& fp = m_Path;
+    fp.Clear();
     Transform& t = object.GetTransform();
     RectTransform* r = object.GetRectTransform();
-    // Reads one member into a value of type T, then hands it to the setter.
-    auto read = [&](const char* key, auto value, auto set) {
-        auto it = json.find(key);
-        if (it == json.end()) return false;
-        fp.Push(key);
-        if (ReadValue(*it, MakeFieldRef(value), context, fp))
+    // One pass finds the members; they are applied in a fixed order (rotation before euler, anchors
+    // before the anchored position), and what is left is reported in the text's order.
+    enum Member { kPosition, kRotation, kEuler, kScale, kAnchorMin, kAnchorMax, kPivot, kAnchored, kSize, kCount };
+    static constexpr std::string_view kNames[kCount] = {"position",  "rotation",  "euler",
+                                                        "scale",     "anchorMin", "anchorMax",
+                                                        "pivot",     "anchoredPosition", "sizeDelta"};
+    const int known = r ? kCount : kAnchorMin;
+    const Json* found[kCount] = {};
+    bool unknown = false;
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        int m = 0;
+        while (m < known && kNames[m] != key) ++m;
+        if (m < known)
+            found[m] = &item.value();
+        else
+            unknown = true;
+    }
+    // Reads one member into a value of type T (made only when the member is there), then hands it to the setter.
+    auto read = [&](Member m, auto current, auto set) {
+        if (!found[m]) return;
+        auto value = current();
+        fp.Push(kNames[m]);
+        if (ReadValue(*found[m], MakeFieldRef(value), context, fp))
             set(value);
         else
             context.WrongKind(fp, MakeFieldRef(value));
         fp.Pop();
-        return true;
     };
-    static constexpr std::string_view kPlain[] = {"position", "rotation", "euler", "scale"};
-    static constexpr std::string_view kRectOnly[] = {"anchorMin", "anchorMax", "pivot", "anchoredPosition",
-                                                     "sizeDelta"};
-    read("position", t.LocalPosition(), [&](Vector3 v) { t.SetLocalPosition(v); });
-    if (!read("rotation", t.LocalRotation(), [&](Quat q) { t.SetLocalRotation(q); }))
-        read("euler", t.LocalEulerAngles(), [&](Vector3 v) { t.SetLocalEulerAngles(v); });
-    read("scale", t.LocalScale(), [&](Vector3 v) { t.SetLocalScale(v); });
+    read(kPosition, [&] { return t.LocalPosition(); }, [&](Vector3 v) { t.SetLocalPosition(v); });
+    if (found[kRotation])
+        read(kRotation, [&] { return t.LocalRotation(); }, [&](Quat q) { t.SetLocalRotation(q); });
+    else
+        read(kEuler, [&] { return t.LocalEulerAngles(); }, [&](Vector3 v) { t.SetLocalEulerAngles(v); });
+    read(kScale, [&] { return t.LocalScale(); }, [&](Vector3 v) { t.SetLocalScale(v); });
     if (r) {
-        read("anchorMin", r->AnchorMin(), [&](Vector2 v) { r->SetAnchorMin(v); });
-        read("anchorMax", r->AnchorMax(), [&](Vector2 v) { r->SetAnchorMax(v); });
-        read("pivot", r->Pivot(), [&](Vector2 v) { r->SetPivot(v); });
-        read("anchoredPosition", r->AnchoredPosition(), [&](Vector2 v) { r->SetAnchoredPosition(v); });
-        read("sizeDelta", r->SizeDelta(), [&](Vector2 v) { r->SetSizeDelta(v); });
+        read(kAnchorMin, [&] { return r->AnchorMin(); }, [&](Vector2 v) { r->SetAnchorMin(v); });
+        read(kAnchorMax, [&] { return r->AnchorMax(); }, [&](Vector2 v) { r->SetAnchorMax(v); });
+        read(kPivot, [&] { return r->Pivot(); }, [&](Vector2 v) { r->SetPivot(v); });
+        read(kAnchored, [&] { return r->AnchoredPosition(); }, [&](Vector2 v) { r->SetAnchoredPosition(v); });
+        read(kSize, [&] { return r->SizeDelta(); }, [&](Vector2 v) { r->SetSizeDelta(v); });
     }
+    if (!unknown) return;
     for (const auto& item : json.items()) {
+        const std::string& key = item.key();
         bool isKnown = false;
-        for (std::string_view k : kPlain) isKnown = isKnown || k == item.key();
-        if (r)
-            for (std::string_view k : kRectOnly) isKnown = isKnown || k == item.key();
+        for (int m = 0; m < known && !isKnown; ++m) isKnown = kNames[m] == key;
         if (!isKnown) {
-            fp.Push(item.key());
+            fp.Push(key);
             context.UnknownField(fp);
             fp.Pop();
         }
@@ -324,9 +341,10 @@ void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, bool pla
         return;
     }
     Context context(*this, object, type);
-    FieldPath fp;
+    FieldPath& fp = m_Path;
+    fp.Clear();
     for (const auto& item : json.items()) {
-        const std::string& key = item.key();
+        const std::string_view key = item.key();
         const Json& v = item.value();
         if (key == "type") {
         } else if (key == "enabled") {

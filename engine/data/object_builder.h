@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/field_visitor.h"
+#include "engine/data/json_fields.h"
 
 namespace engine {
 class SceneObject;
@@ -70,6 +71,8 @@ private:
     std::vector<std::shared_ptr<SceneObject>> m_Roots;
     std::vector<Pending> m_Pending;
     std::vector<Named> m_Named;
+    // Reused by every component and transform read, so a read allocates no path.
+    FieldPath m_Path;
     bool m_NamedBuilt = false;
     int m_Depth = 0;
     bool m_DepthReported = false;

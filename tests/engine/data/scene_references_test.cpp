@@ -1,10 +1,13 @@
-// Object paths in scene files: which object a path names when names repeat,
-// and records with more fields than a reader keeps at hand.
+// Object paths in scene files: which object a path names when names repeat;
+// records with more fields than a reader keeps at hand; transform members.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "data_fixture.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/data/field_visitor.h"
 #include "engine/data/scene_file.h"
 
@@ -34,7 +37,7 @@ ENGINE_COMPONENT(Wide, "loadtest::Wide");
 class SceneReferences : public DataTest {
 protected:
     engine::Scene Load(const std::string& text) {
-        engine::Scene scene = engine::SceneManager::CreateScene("Refs");
+        engine::Scene scene = engine::SceneManager::CreateScene("Refs" + std::to_string(m_Scenes++));
         engine::SceneManager::SetActiveScene(scene);
         EXPECT_TRUE(engine::data::LoadSceneText(text, "Refs", scene));
         return scene;
@@ -50,6 +53,9 @@ protected:
             }
         return "no root";
     }
+
+private:
+    int m_Scenes = 0;
 };
 
 TEST_F(SceneReferences, PathsNameTheFirstOfEachNameAtEachLevel) {
@@ -95,6 +101,67 @@ TEST_F(SceneReferences, WideRecordsReadEveryFieldAndReportOnlyUnknownOnes) {
     EXPECT_TRUE(log().Contains(engine::LogType::Warning, "field 'f40': unknown field"));
     for (const char* known : {"'f0'", "'f31'", "'f32'", "'f39'"})
         EXPECT_FALSE(log().Contains(engine::LogType::Warning, std::string("field ") + known)) << known;
+}
+
+TEST_F(SceneReferences, TransformMembersApplyInOrderAndTheRestIsReported) {
+    struct Case {
+        const char* transform;
+        engine::Vector3 position, euler, scale;
+        const char* warning;  // "" for none
+    };
+    const Case cases[] = {
+        {R"("transform":{"position":[1,2,3]})", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, ""},
+        {R"("transform":{"scale":[2,2,1],"euler":[0,0,90]})", {0, 0, 0}, {0, 0, 90}, {2, 2, 1}, ""},
+        // A rotation wins over euler angles given too.
+        {R"("transform":{"euler":[0,0,45],"rotation":{"x":0,"y":0,"z":0,"w":1}})", {}, {0, 0, 0}, {1, 1, 1}, ""},
+        {R"("transform":{"position":"here","scale":[3,3,3]})", {0, 0, 0}, {0, 0, 0}, {3, 3, 3},
+         "field 'position': value of the wrong kind"},
+        {R"("transform":{"pivot":[0,0],"position":[5,0,0]})", {5, 0, 0}, {0, 0, 0}, {1, 1, 1},
+         "field 'pivot': unknown field"},
+    };
+    for (const Case& tc : cases) {
+        log().Clear();
+        engine::Scene scene = Load(std::string(R"({"objects":[{"name":"T",)") + tc.transform + "}]}");
+        engine::Transform& t = scene.GetRootObjects().at(0)->GetTransform();
+        EXPECT_EQ(t.LocalPosition(), tc.position) << tc.transform;
+        EXPECT_NEAR(t.LocalEulerAngles().z, tc.euler.z, 1e-3) << tc.transform;
+        EXPECT_EQ(t.LocalScale(), tc.scale) << tc.transform;
+        if (*tc.warning)
+            EXPECT_TRUE(log().Contains(engine::LogType::Warning, tc.warning)) << tc.transform;
+        else
+            EXPECT_EQ(log().Count(engine::LogType::Warning), 0) << tc.transform;
+    }
+}
+
+TEST_F(SceneReferences, RectMembersSetAnchorsBeforeThePosition) {
+    engine::Scene scene = Load(R"({"objects":[{"name":"R","rectTransform":{
+        "anchoredPosition":[10,20],"sizeDelta":[30,40],"anchorMin":[0.5,0.5],"anchorMax":[0.5,0.5],"pivot":[0,1]}}]})");
+    auto* r = scene.GetRootObjects().at(0)->GetRectTransform();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->AnchorMin(), engine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(r->AnchorMax(), engine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(r->Pivot(), engine::Vector2(0, 1));
+    EXPECT_EQ(r->AnchoredPosition(), engine::Vector2(10, 20));
+    EXPECT_EQ(r->SizeDelta(), engine::Vector2(30, 40));
+}
+
+TEST_F(SceneReferences, FilesAreReadWhole) {
+    const auto big = TempDir() / "Big.scene.json";
+    std::string objects;
+    for (int i = 0; i < 2000; ++i)
+        objects += std::string(i ? "," : "") + R"({"name":"O)" + std::to_string(i) + R"("})";
+    std::ofstream(big) << R"({"objects":[)" << objects << "]}";
+    const auto empty = TempDir() / "Empty.scene.json";
+    std::ofstream(empty) << "";
+
+    engine::Scene scene = engine::SceneManager::CreateScene("Files");
+    engine::SceneManager::SetActiveScene(scene);
+    EXPECT_TRUE(engine::data::LoadSceneFile(big.string(), scene));
+    EXPECT_EQ(scene.RootCount(), 2000);
+    EXPECT_FALSE(engine::data::LoadSceneFile(empty.string(), scene));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Empty.scene.json"));
+    EXPECT_FALSE(engine::data::LoadSceneFile((TempDir() / "Missing.scene.json").string(), scene));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Missing.scene.json' cannot be read"));
 }
 
 }  // namespace
