@@ -1,5 +1,6 @@
 // Headless frames: 1,000 objects with an Update and a tween each; 1,000
-// objects with an Update against a plain loop of virtual calls; and scenes
+// objects with an Update against a plain loop of virtual calls (inlined by
+// the compiler, and kept as calls); and scenes
 // of 1,000 to 100,000 objects of which 100 have an Update. Each reports the
 // heap allocations of a steady frame.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "bench/allocation_counter.h"
 #include "bench/pair_timer.h"
@@ -82,12 +85,15 @@ void Steady(engine::Runtime& runtime) {
     for (int i = 0; i < 10; ++i) runtime.Step(1.0f / 60.0f);
 }
 
-// Ratio: one frame of 1,000 updating objects / the same 1,000 virtual Update calls.
-void BM_Frame1000VsVirtualLoop(benchmark::State& state) {
+using PlainList = std::vector<std::unique_ptr<PlainBase>>;
+
+// Ratio: one frame of 1,000 updating objects / `loop` over 1,000 plain objects, counters "frame_us", "<name>_us".
+template <class Loop>
+void FrameAgainst(benchmark::State& state, const std::string& name, Loop loop) {
     auto runtime = NewRuntime();
     AddObjects(1000, 1000);
     Steady(*runtime);
-    std::vector<std::unique_ptr<PlainBase>> plain;
+    PlainList plain;
     for (int i = 0; i < 1000; ++i) plain.push_back(std::make_unique<PlainSpinner>());
     PairTimer timer;
     long allocations = 0;
@@ -96,15 +102,35 @@ void BM_Frame1000VsVirtualLoop(benchmark::State& state) {
         timer.TimeA([&] { runtime->Step(1.0f / 60.0f); });
         allocations += g_Allocations.load(std::memory_order_relaxed) - before;
         timer.TimeB([&] {
-            for (auto& p : plain) p->Update();
+            loop(plain);
             benchmark::ClobberMemory();
         });
     }
-    timer.Report(state, "frame", "loop");
+    timer.Report(state, "frame", name);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
+
+// Against the same 1,000 Update calls written as a loop here: the compiler
+// sees every class below PlainBase and inlines the call.
+void BM_Frame1000VsVirtualLoop(benchmark::State& state) {
+    FrameAgainst(state, "loop", [](PlainList& plain) {
+        for (auto& p : plain) p->Update();
+    });
+}
 BENCHMARK(BM_Frame1000VsVirtualLoop)->Unit(benchmark::kMicrosecond);
+
+// Each call stays a call through the virtual table, as a walk over
+// components of types built elsewhere must make it.
+[[gnu::noinline, gnu::optimize("no-devirtualize", "no-devirtualize-speculatively")]] void VirtualCalls(
+    PlainList& plain) {
+    for (auto& p : plain) p->Update();
+}
+
+void BM_Frame1000VsVirtualCalls(benchmark::State& state) {
+    FrameAgainst(state, "calls", VirtualCalls);
+}
+BENCHMARK(BM_Frame1000VsVirtualCalls)->Unit(benchmark::kMicrosecond);
 
 // One frame of a scene of N objects, 100 of them with an Update.
 void BM_Scene100Updaters(benchmark::State& state) {

@@ -1,10 +1,14 @@
-// Loading a 500-object scene file: parse, build, resolve references, wake.
+// Loading a 500-object scene file: parse, build, resolve references, wake;
+// and the same load against reading and parsing its JSON alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
+#include "bench/pair_timer.h"
 #include "engine/base/log.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/lifecycle.h"
@@ -78,6 +82,40 @@ void BM_LoadSceneFile500(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadSceneFile500)->Unit(benchmark::kMillisecond);
+
+// Ratio: loading the file (read, parse, build, resolve, wake) / reading and parsing it.
+void BM_LoadVsParse500(benchmark::State& state) {
+    engine::Log::SetDefaultSinkEnabled(false);
+    engine::RuntimeOptions options;
+    options.buildList = std::vector<std::string>{};
+    engine::Runtime runtime(options);
+    auto path = std::filesystem::temp_directory_path() / "scene_load_pair_bench.scene.json";
+    std::ofstream(path) << MakeScene();
+    PairTimer timer;
+    int n = 0;
+    for (auto _ : state) {
+        engine::Scene scene = engine::SceneManager::CreateScene("Pair" + std::to_string(n++));
+        engine::SceneManager::SetActiveScene(scene);
+        std::vector<engine::SceneObject*> roots;
+        timer.TimeA([&] {
+            bool ok = engine::data::LoadSceneFile(path.string(), scene);
+            for (auto& r : scene.GetRootObjects()) roots.push_back(r.Get());
+            engine::Lifecycle::Awaken(roots);
+            benchmark::DoNotOptimize(ok);
+        });
+        for (auto* r : roots) engine::DestroyImmediate(*r);
+        timer.TimeB([&] {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            auto doc = nlohmann::ordered_json::parse(std::move(text).str());
+            benchmark::DoNotOptimize(doc);
+        });
+    }
+    timer.Report(state, "load", "parse");
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadVsParse500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

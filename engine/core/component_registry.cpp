@@ -12,6 +12,8 @@ namespace {
 
 struct Tables {
     std::map<std::string, ComponentType> byName;
+    // Finds by name without walking the sorted tree (hundreds of names share long prefixes).
+    std::unordered_map<std::string, const ComponentType*> index;
     std::unordered_map<std::type_index, std::string> nameByType;
     std::unordered_map<std::type_index, int> order;
 };
@@ -27,14 +29,16 @@ int ComponentRegistry::Register(std::string name, std::type_index type,
                                 std::function<std::shared_ptr<Component>()> create, uint32_t hooks) {
     auto& t = T();
     t.nameByType[type] = name;
-    t.byName[name] = ComponentType{name, type, std::move(create), hooks};
+    ComponentType& entry = t.byName[name];
+    entry = ComponentType{name, type, std::move(create), hooks};
+    t.index[name] = &entry;
     return static_cast<int>(t.byName.size());
 }
 
 const ComponentType* ComponentRegistry::Find(const std::string& name) {
     auto& t = T();
-    auto it = t.byName.find(name);
-    return it == t.byName.end() ? nullptr : &it->second;
+    auto it = t.index.find(name);
+    return it == t.index.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) {

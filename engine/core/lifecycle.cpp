@@ -42,10 +42,7 @@ ObjectLists& GetObjectLists() {
 
 void ResetObjectLists() {
     ObjectLists& w = TheObjectLists();
-    for (auto& l : w.lists) {
-        l.items.clear();
-        l.snapshot.clear();
-    }
+    for (auto& l : w.lists) l.Clear();
     w.pendingStarts.clear();
     w.startSnapshot.clear();
     w.destroyQueue.clear();
@@ -65,19 +62,71 @@ void CollectGarbage() {
     if (w.graveyard.empty()) w.graveyard.swap(dead);
 }
 
+namespace {
+
+bool EntryBefore(const HookEntry& a, const HookEntry& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return a.seq < b.seq;
+}
+
+HookEntry KeyOf(const Component* c) {
+    return {const_cast<Component*>(c), c->CreationIndex(), c->ExecutionOrder(), false};
+}
+
+// The entry of `c` in a sorted vector of entries, or null.
+HookEntry* FindEntry(std::vector<HookEntry>& entries, const Component* c) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), KeyOf(c), EntryBefore);
+    return it != entries.end() && it->component == c ? &*it : nullptr;
+}
+
+void InsertSorted(std::vector<HookEntry>& entries, const HookEntry& e) {
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), e, EntryBefore), e);
+}
+
+}  // namespace
+
 void HookList::Insert(Component* c) {
-    auto it = std::upper_bound(items.begin(), items.end(), c, Before);
-    items.insert(it, c);
+    InsertSorted(walking > 0 ? added : items, KeyOf(c));
 }
 
 void HookList::Remove(Component* c) {
-    auto it = std::lower_bound(items.begin(), items.end(), c, Before);
-    if (it != items.end() && *it == c) items.erase(it);
+    if (HookEntry* e = FindEntry(items, c)) {
+        if (walking > 0) {
+            e->component = nullptr;
+            e->ready = false;
+            ++holes;
+        } else {
+            items.erase(items.begin() + (e - items.data()));
+        }
+    } else if (HookEntry* a = FindEntry(added, c)) {
+        added.erase(added.begin() + (a - added.data()));
+    }
 }
 
-const std::vector<Component*>& HookList::TakeSnapshot() {
-    snapshot.assign(items.begin(), items.end());
-    return snapshot;
+void HookList::SetReady(const Component* c, bool ready) {
+    if (HookEntry* e = FindEntry(items, c))
+        e->ready = ready;
+    else if (HookEntry* a = FindEntry(added, c))
+        a->ready = ready;
+}
+
+void HookList::EndWalk() {
+    if (--walking > 0) return;
+    if (holes > 0) {
+        std::erase_if(items, [](const HookEntry& e) { return e.component == nullptr; });
+        holes = 0;
+    }
+    if (!added.empty()) {
+        for (const HookEntry& e : added) InsertSorted(items, e);
+        added.clear();
+    }
+}
+
+void HookList::Clear() {
+    items.clear();
+    added.clear();
+    walking = 0;
+    holes = 0;
 }
 
 void RequireMainThread(const char* call) {
@@ -108,8 +157,20 @@ void ForEachList(uint32_t mask, void (*fn)(detail::HookList&, Component*), Compo
 
 // Engine-internal access to the component's private state.
 struct LifecycleAccess {
+    // Keeps the ready flag of the walked lists in step with the component.
+    static void SetReady(const Component& c, bool ready) {
+        constexpr std::pair<uint32_t, detail::HookListId> kWalked[] = {
+            {kHookFixedUpdate, detail::kListFixed},
+            {kHookUpdate, detail::kListUpdate},
+            {kHookLateUpdate, detail::kListLate},
+            {kHookOverlayGUI, detail::kListOverlay},
+        };
+        for (auto [bit, id] : kWalked)
+            if (c.m_Hooks & bit) GetObjectLists().lists[id].SetReady(&c, ready);
+    }
     static void Enable(Component& c) {
         c.m_HookEnabled = true;
+        if (c.m_StartState == Component::StartState::Done && !c.IsDestroyed()) SetReady(c, true);
         constexpr uint32_t kNeedsStart =
             kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate | kHookOverlayGUI;
         if (c.m_StartState == Component::StartState::NotQueued && (c.m_Hooks & kNeedsStart)) {
@@ -120,6 +181,7 @@ struct LifecycleAccess {
     }
     static void Disable(Component& c) {
         c.m_HookEnabled = false;
+        SetReady(c, false);
         if (c.m_Hooks & kHookOnDisable) Guarded([&] { c.OnDisable(); });
         if (c.m_RoutineCount > 0) RoutineScheduler::StopAll(c);
     }
@@ -134,6 +196,7 @@ struct LifecycleAccess {
     static void MarkPending(Component& c) {
         if (c.IsDestroyed()) return;
         c.MarkPendingDestroy();
+        SetReady(c, false);
         if (c.m_RoutineCount > 0) RoutineScheduler::StopAll(c);
     }
     // Final cleanup of a component whose hooks have run.
@@ -161,9 +224,6 @@ struct LifecycleAccess {
         c.m_Hooks = mask;
         c.m_Order = ComponentRegistry::ExecutionOrderOf(typeid(c));
     }
-    static bool ReadyForFrame(const Component& c) {
-        return c.m_HookEnabled && c.m_StartState == Component::StartState::Done && !c.IsDestroyed();
-    }
     static bool RunStartIfDue(Component& c) {
         if (c.IsDestroyed()) return false;
         if (c.m_StartState != Component::StartState::Queued) return false;
@@ -172,6 +232,7 @@ struct LifecycleAccess {
             return false;
         }
         c.m_StartState = Component::StartState::Done;
+        SetReady(c, true);
         if (c.m_Hooks & kHookStart) Guarded([&] { c.Start(); });
         return true;
     }
@@ -210,20 +271,47 @@ void Lifecycle::RefreshActiveInHierarchy(SceneObject& object) {
     for (auto& child : object.m_Children) RefreshActiveInHierarchy(*child);
 }
 
+namespace {
+
+// A copy of an object's pointer list that hooks may change meanwhile; short
+// lists (nearly all) stay on the stack, so waking a scene allocates nothing per object.
+template <class T>
+class PointerCopy {
+public:
+    template <class List>
+    explicit PointerCopy(const List& list) : m_Size(list.size()) {
+        if (m_Size > kInline) {
+            m_Heap.reserve(m_Size);
+            for (auto& p : list) m_Heap.push_back(p.get());
+            m_Data = m_Heap.data();
+        } else {
+            for (size_t i = 0; i < m_Size; ++i) m_Inline[i] = list[i].get();
+            m_Data = m_Inline;
+        }
+    }
+    T* const* begin() const { return m_Data; }
+    T* const* end() const { return m_Data + m_Size; }
+
+private:
+    static constexpr size_t kInline = 8;
+    T* m_Inline[kInline];
+    std::vector<T*> m_Heap;
+    T** m_Data;
+    size_t m_Size;
+};
+
+}  // namespace
+
 void Lifecycle::SyncActivate(SceneObject& object) {
     if (!object.m_ActiveInHierarchy || object.IsDestroyed()) return;
     WalkScope walk;
-    std::vector<Component*> components;
-    components.reserve(object.m_Components.size());
-    for (auto& c : object.m_Components) components.push_back(c.get());
+    const PointerCopy<Component> components(object.m_Components);
     for (Component* c : components) {
         if (!object.m_ActiveInHierarchy) return;
         if (c->IsDestroyed() || c->SceneObjectOrNull() != &object) continue;
         LifecycleAccess::Activate(object, *c);
     }
-    std::vector<SceneObject*> children;
-    children.reserve(object.m_Children.size());
-    for (auto& ch : object.m_Children) children.push_back(ch.get());
+    const PointerCopy<SceneObject> children(object.m_Children);
     for (SceneObject* ch : children) {
         if (!object.m_ActiveInHierarchy) return;
         if (ch->m_Parent == &object) SyncActivate(*ch);
@@ -479,10 +567,7 @@ void ProcessDelayedDestroys(double frameElapsed) {
 void ForgetComponent(Component* c) {
     if (g_ListsGone) return;
     ObjectLists& w = TheObjectLists();
-    for (auto& list : w.lists) {
-        list.Remove(c);
-        std::replace(list.snapshot.begin(), list.snapshot.end(), c, static_cast<Component*>(nullptr));
-    }
+    for (auto& list : w.lists) list.Remove(c);
     std::erase(w.pendingStarts, c);
     std::replace(w.startSnapshot.begin(), w.startSnapshot.end(), c, static_cast<Component*>(nullptr));
 }
@@ -502,22 +587,33 @@ void RunPendingStarts() {
 }
 
 namespace {
-// One loop per hook, so the call in the loop is a plain virtual call.
+// One loop per hook, so the call in the loop is a plain virtual call. The
+// list is read in place (see HookList); size and entries are read again
+// after every call, which may add, remove, enable or disable components.
 template <void (Component::*Hook)()>
-void RunEach(const std::vector<Component*>& snap) {
+void RunEach(HookList& list) {
     constexpr std::size_t kAhead = 8;  // components are separate allocations: ask for them early
-    for (std::size_t i = 0; i < snap.size(); ++i) {
-        if (i + kAhead < snap.size())
-            if (const Component* next = snap[i + kAhead]) {
-                __builtin_prefetch(next);
-                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+    list.BeginWalk();
+    struct End {
+        HookList& list;
+        ~End() { list.EndWalk(); }
+    } end{list};
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        if (i + kAhead < list.items.size())
+            if (const HookEntry& next = list.items[i + kAhead]; next.ready) {
+                // The header's lines and the first fields of the derived class.
+                const char* p = reinterpret_cast<const char*>(next.component);
+                __builtin_prefetch(p);
+                __builtin_prefetch(p + 64);
+                __builtin_prefetch(p + 128);
             }
-        Component* c = snap[i];
-        if (!c || !LifecycleAccess::ReadyForFrame(*c)) continue;
+        const HookEntry& e = list.items[i];
+        if (!e.ready) continue;
+        Component* c = e.component;
         try {
             (c->*Hook)();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (const std::exception& ex) {
+            Log::Exception(ex);
         } catch (...) {
             Log::Error("Unknown exception in a callback");
         }
@@ -529,16 +625,15 @@ void RunHookList(HookListId id) {
     HookList& list = GetObjectLists().lists[id];
     if (list.items.empty()) return;
     WalkScope walk;
-    const auto& snap = list.TakeSnapshot();
     switch (id) {
         case kListFixed:
-            return RunEach<&Component::FixedUpdate>(snap);
+            return RunEach<&Component::FixedUpdate>(list);
         case kListUpdate:
-            return RunEach<&Component::Update>(snap);
+            return RunEach<&Component::Update>(list);
         case kListLate:
-            return RunEach<&Component::LateUpdate>(snap);
+            return RunEach<&Component::LateUpdate>(list);
         case kListOverlay:
-            return RunEach<&Component::OnOverlayGUI>(snap);
+            return RunEach<&Component::OnOverlayGUI>(list);
         default:
             return;
     }
@@ -548,7 +643,10 @@ void RunAppEvent(HookListId id, bool value) {
     HookList& list = GetObjectLists().lists[id];
     if (list.items.empty()) return;
     WalkScope walk;
-    std::vector<Component*> snap(list.items.begin(), list.items.end());
+    std::vector<Component*> snap;
+    snap.reserve(list.items.size());
+    for (const HookEntry& e : list.items)
+        if (e.component) snap.push_back(e.component);
     for (Component* c : snap) {
         if (c->IsDestroyed() || !LifecycleAccess::HookEnabled(*c)) continue;
         Guarded([&] {

@@ -2,6 +2,7 @@
 // Engine-internal state of the object model: per-hook lists, pending
 // starts, the destroy queue and the graveyard that keeps destroyed memory
 // alive until no walk holds raw pointers any more.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,14 +25,29 @@ enum HookListId {
     kListCount
 };
 
-// Components sorted by (execution order, creation index).
+// One component of a hook list. `ready` caches "enabled, started, not
+// destroyed", so a walk reads the list alone until it makes the call.
+struct HookEntry {
+    Component* component;
+    uint64_t seq;
+    int order;
+    bool ready;
+};
+
+// Components sorted by (execution order, creation index), walked in place:
+// while a walk runs, a removal leaves a hole (component null) and an
+// insertion waits in `added`; both settle when the outermost walk ends.
 struct HookList {
-    std::vector<Component*> items;
-    std::vector<Component*> snapshot;
+    std::vector<HookEntry> items;
+    std::vector<HookEntry> added;
+    int walking = 0;
+    std::size_t holes = 0;
     void Insert(Component* c);
     void Remove(Component* c);
-    // Copies items into snapshot (no allocation once warm).
-    const std::vector<Component*>& TakeSnapshot();
+    void SetReady(const Component* c, bool ready);
+    void BeginWalk() { ++walking; }
+    void EndWalk();
+    void Clear();
 };
 
 struct ObjectLists {

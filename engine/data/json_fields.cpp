@@ -1,5 +1,6 @@
 #include "engine/data/json_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -180,9 +181,18 @@ bool ReadValue(const Json& v, const FieldRef& f, JsonReadContext& context, Field
 
 void ReadRecord(const Json& object, const FieldRef& record, JsonReadContext& context, FieldPath& path) {
     const bool scanUnknown = context.WantsUnknownFields();
-    std::vector<std::string_view> seen;
+    // The declared names, on the stack for records of usual size.
+    constexpr size_t kInline = 32;
+    std::string_view inlineSeen[kInline];
+    size_t seenCount = 0;
+    std::vector<std::string_view> moreSeen;
     FieldFunctionVisitor visitor([&](std::string_view name, const FieldRef& field) {
-        if (scanUnknown) seen.push_back(name);
+        if (scanUnknown) {
+            if (seenCount < kInline)
+                inlineSeen[seenCount++] = name;
+            else
+                moreSeen.push_back(name);
+        }
         auto it = object.find(name);
         if (it == object.end()) return;
         PathScope scope(path, name);
@@ -191,12 +201,9 @@ void ReadRecord(const Json& object, const FieldRef& record, JsonReadContext& con
     record.VisitFields(visitor);
     if (!scanUnknown) return;
     for (const auto& item : object.items()) {
-        bool known = false;
-        for (std::string_view s : seen)
-            if (s == item.key()) {
-                known = true;
-                break;
-            }
+        const std::string& key = item.key();
+        bool known = std::find(inlineSeen, inlineSeen + seenCount, key) != inlineSeen + seenCount ||
+                     std::find(moreSeen.begin(), moreSeen.end(), key) != moreSeen.end();
         if (!known) {
             PathScope scope(path, item.key());
             context.UnknownField(path);

@@ -16,6 +16,7 @@ public:
     void Push(std::string_view name) { m_Segments.push_back({name, 0, false}); }
     void PushIndex(size_t index) { m_Segments.push_back({{}, index, true}); }
     void Pop() { m_Segments.pop_back(); }
+    void Clear() { m_Segments.clear(); }
     size_t Depth() const { return m_Segments.size(); }
     std::string ToString() const;
 

@@ -73,8 +73,9 @@ public:
                      "), default kept");
     }
     void Reference(const FieldPath& path, const FieldRef& field, const Json& value) override {
-        m_Builder.m_Pending.push_back({field, value, std::static_pointer_cast<SceneObject>(m_Object.shared_from_this()),
-                                       m_Component, path.ToString()});
+        m_Builder.m_Pending.push_back({field, &value,
+                                       std::static_pointer_cast<SceneObject>(m_Object.shared_from_this()),
+                                       &m_Component, path.ToString()});
     }
 
 private:
@@ -101,8 +102,8 @@ ObjectBuilder::ObjectBuilder(std::string label, Factory factory)
 ObjectBuilder::~ObjectBuilder() = default;
 
 std::string ObjectBuilder::Where(const Pending& p) const {
-    return m_Label + ": object " + Quoted(p.object->Path()) + ", component " + Quoted(p.component) + ", field " +
-           Quoted(p.field_path);
+    return m_Label + ": object " + Quoted(p.object->Path()) + ", component " + Quoted(*p.component) +
+           ", field " + Quoted(p.field_path);
 }
 
 std::shared_ptr<SceneObject> ObjectBuilder::Build(const Json& json, SceneObject* parent) {
@@ -185,7 +186,7 @@ void ObjectBuilder::BuildInto(SceneObject& object, const Json& json, bool placed
     const Json* transform = nullptr;
     bool rect = false;
     for (const auto& item : json.items()) {
-        const std::string& key = item.key();
+        const std::string_view key = item.key();
         const Json& v = item.value();
         if (key == "name" || key == "template") {
         } else if (key == "active") {
@@ -241,39 +242,59 @@ void ObjectBuilder::ReadTransform(SceneObject& object, const Json& json, bool re
         Log::Warning(m_Label + ": object " + Quoted(object.Path()) + ": transform is not a JSON object");
         return;
     }
-    FieldPath fp;
+    FieldPath& fp = m_Path;
+    fp.Clear();
     Transform& t = object.GetTransform();
     RectTransform* r = object.GetRectTransform();
-    // Reads one member into a value of type T, then hands it to the setter.
-    auto read = [&](const char* key, auto value, auto set) {
-        auto it = json.find(key);
-        if (it == json.end()) return false;
-        fp.Push(key);
-        if (ReadValue(*it, MakeFieldRef(value), context, fp))
+    // One pass finds the members; they are applied in a fixed order (rotation before euler, anchors
+    // before the anchored position), and what is left is reported in the text's order.
+    enum Member { kPosition, kRotation, kEuler, kScale, kAnchorMin, kAnchorMax, kPivot, kAnchored, kSize, kCount };
+    static constexpr std::string_view kNames[kCount] = {"position",  "rotation",  "euler",
+                                                        "scale",     "anchorMin", "anchorMax",
+                                                        "pivot",     "anchoredPosition", "sizeDelta"};
+    const int known = r ? kCount : kAnchorMin;
+    const Json* found[kCount] = {};
+    bool unknown = false;
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        int m = 0;
+        while (m < known && kNames[m] != key) ++m;
+        if (m < known)
+            found[m] = &item.value();
+        else
+            unknown = true;
+    }
+    // Reads one member into a value of type T (made only when the member is there), then hands it to the setter.
+    auto read = [&](Member m, auto current, auto set) {
+        if (!found[m]) return;
+        auto value = current();
+        fp.Push(kNames[m]);
+        if (ReadValue(*found[m], MakeFieldRef(value), context, fp))
             set(value);
         else
             context.WrongKind(fp, MakeFieldRef(value));
         fp.Pop();
-        return true;
     };
-    std::vector<std::string_view> known = {"position", "rotation", "euler", "scale"};
-    read("position", t.LocalPosition(), [&](Vector3 v) { t.SetLocalPosition(v); });
-    if (!read("rotation", t.LocalRotation(), [&](Quat q) { t.SetLocalRotation(q); }))
-        read("euler", t.LocalEulerAngles(), [&](Vector3 v) { t.SetLocalEulerAngles(v); });
-    read("scale", t.LocalScale(), [&](Vector3 v) { t.SetLocalScale(v); });
+    read(kPosition, [&] { return t.LocalPosition(); }, [&](Vector3 v) { t.SetLocalPosition(v); });
+    if (found[kRotation])
+        read(kRotation, [&] { return t.LocalRotation(); }, [&](Quat q) { t.SetLocalRotation(q); });
+    else
+        read(kEuler, [&] { return t.LocalEulerAngles(); }, [&](Vector3 v) { t.SetLocalEulerAngles(v); });
+    read(kScale, [&] { return t.LocalScale(); }, [&](Vector3 v) { t.SetLocalScale(v); });
     if (r) {
-        known.insert(known.end(), {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
-        read("anchorMin", r->AnchorMin(), [&](Vector2 v) { r->SetAnchorMin(v); });
-        read("anchorMax", r->AnchorMax(), [&](Vector2 v) { r->SetAnchorMax(v); });
-        read("pivot", r->Pivot(), [&](Vector2 v) { r->SetPivot(v); });
-        read("anchoredPosition", r->AnchoredPosition(), [&](Vector2 v) { r->SetAnchoredPosition(v); });
-        read("sizeDelta", r->SizeDelta(), [&](Vector2 v) { r->SetSizeDelta(v); });
+        read(kAnchorMin, [&] { return r->AnchorMin(); }, [&](Vector2 v) { r->SetAnchorMin(v); });
+        read(kAnchorMax, [&] { return r->AnchorMax(); }, [&](Vector2 v) { r->SetAnchorMax(v); });
+        read(kPivot, [&] { return r->Pivot(); }, [&](Vector2 v) { r->SetPivot(v); });
+        read(kAnchored, [&] { return r->AnchoredPosition(); }, [&](Vector2 v) { r->SetAnchoredPosition(v); });
+        read(kSize, [&] { return r->SizeDelta(); }, [&](Vector2 v) { r->SetSizeDelta(v); });
     }
+    if (!unknown) return;
     for (const auto& item : json.items()) {
+        const std::string& key = item.key();
         bool isKnown = false;
-        for (std::string_view k : known) isKnown = isKnown || k == item.key();
+        for (int m = 0; m < known && !isKnown; ++m) isKnown = kNames[m] == key;
         if (!isKnown) {
-            fp.Push(item.key());
+            fp.Push(key);
             context.UnknownField(fp);
             fp.Pop();
         }
@@ -320,9 +341,10 @@ void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, bool pla
         return;
     }
     Context context(*this, object, type);
-    FieldPath fp;
+    FieldPath& fp = m_Path;
+    fp.Clear();
     for (const auto& item : json.items()) {
-        const std::string& key = item.key();
+        const std::string_view key = item.key();
         const Json& v = item.value();
         if (key == "type") {
         } else if (key == "enabled") {
@@ -344,28 +366,52 @@ void ObjectBuilder::AddComponent(SceneObject& object, const Json& json, bool pla
     }
 }
 
-SceneObject* ObjectBuilder::FindPath(std::string_view path) const {
+namespace {
+
+bool NamedBefore(const SceneObject* pa, std::string_view na, const SceneObject* pb, std::string_view nb) {
+    if (pa != pb) return std::less<const SceneObject*>()(pa, pb);
+    return na < nb;
+}
+
+}  // namespace
+
+SceneObject* ObjectBuilder::FindNamed(const SceneObject* parent, std::string_view name) const {
+    auto it = std::lower_bound(m_Named.begin(), m_Named.end(), std::pair{parent, name},
+                               [](const Named& e, const std::pair<const SceneObject*, std::string_view>& key) {
+                                   return NamedBefore(e.parent, e.name, key.first, key.second);
+                               });
+    return it != m_Named.end() && it->parent == parent && it->name == name ? it->object : nullptr;
+}
+
+SceneObject* ObjectBuilder::FindPath(std::string_view path) {
     // "/Root/Child/Leaf": the first root of that name, then the first child of each name.
     if (!path.starts_with('/')) return nullptr;
+    if (!m_NamedBuilt) {
+        // Built once, when the first object path is resolved; names do not change while references resolve.
+        m_NamedBuilt = true;
+        std::vector<SceneObject*> stack;
+        for (auto& r : m_Roots) {
+            m_Named.push_back({nullptr, r->Name(), r.get()});
+            stack.push_back(r.get());
+        }
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            for (auto& c : o->Children()) {
+                m_Named.push_back({o, c->Name(), c.get()});
+                stack.push_back(c.get());
+            }
+        }
+        // Stable: of siblings with one name, the first stays first.
+        std::stable_sort(m_Named.begin(), m_Named.end(), [](const Named& a, const Named& b) {
+            return NamedBefore(a.parent, a.name, b.parent, b.name);
+        });
+    }
     path.remove_prefix(1);
     SceneObject* current = nullptr;
     while (true) {
         size_t slash = path.find('/');
-        std::string_view segment = path.substr(0, slash);
-        SceneObject* next = nullptr;
-        if (!current) {
-            for (auto& r : m_Roots)
-                if (r->Name() == segment) {
-                    next = r.get();
-                    break;
-                }
-        } else {
-            for (auto& c : current->Children())
-                if (c->Name() == segment) {
-                    next = c.get();
-                    break;
-                }
-        }
+        SceneObject* next = FindNamed(current, path.substr(0, slash));
         if (!next) return nullptr;
         current = next;
         if (slash == std::string_view::npos) return current;
@@ -375,15 +421,15 @@ SceneObject* ObjectBuilder::FindPath(std::string_view path) const {
 
 void ObjectBuilder::Resolve(const Pending& p) {
     const FieldRef& field = p.field;
-    if (p.value.is_null()) {
+    if (p.value->is_null()) {
         field.RefSet(nullptr);
         return;
     }
-    if (!p.value.is_string()) {
+    if (!p.value->is_string()) {
         Log::Warning(Where(p) + ": a reference must be a path text or null");
         return;
     }
-    const std::string& text = p.value.get_ref<const std::string&>();
+    const std::string& text = p.value->get_ref<const std::string&>();
     auto notFound = [&](const char* why) {
         Log::Warning(Where(p) + ": reference " + Quoted(text) + " " + why);
     };
@@ -442,6 +488,9 @@ void ObjectBuilder::Resolve(const Pending& p) {
 void ObjectBuilder::ResolveReferences() {
     std::vector<Pending> pending;
     pending.swap(m_Pending);
+    // Objects built since an earlier call count too.
+    m_Named.clear();
+    m_NamedBuilt = false;
     for (const Pending& p : pending) Resolve(p);
 }
 

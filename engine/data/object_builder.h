@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/field_visitor.h"
+#include "engine/data/json_fields.h"
 
 namespace engine {
 class SceneObject;
@@ -25,7 +26,8 @@ public:
     ~ObjectBuilder();
 
     // One object with its components and children; nullptr (logged) when
-    // `json` is not an object.
+    // `json` is not an object. References are read where they stand: the
+    // JSON must outlive ResolveReferences.
     std::shared_ptr<SceneObject> Build(const nlohmann::ordered_json& json, SceneObject* parent = nullptr);
     // Resolves the references collected so far against the roots built here.
     void ResolveReferences();
@@ -40,11 +42,17 @@ public:
 private:
     struct Pending {
         FieldRef field;
-        nlohmann::ordered_json value;
+        const nlohmann::ordered_json* value;
         // Where it was read; the object's path is made only for a warning.
         std::shared_ptr<SceneObject> object;
-        std::string component;
+        const std::string* component;
         std::string field_path;
+    };
+    // The first child of each name under each parent (null: the roots), sorted for lookup.
+    struct Named {
+        const SceneObject* parent;
+        std::string_view name;
+        SceneObject* object;
     };
     class Context;
 
@@ -54,13 +62,18 @@ private:
     void AddComponent(SceneObject& object, const nlohmann::ordered_json& json, bool placed,
                       std::vector<std::pair<std::string, int>>& seen);
     void Resolve(const Pending& p);
-    SceneObject* FindPath(std::string_view path) const;
+    SceneObject* FindPath(std::string_view path);
+    SceneObject* FindNamed(const SceneObject* parent, std::string_view name) const;
     std::string Where(const Pending& p) const;
 
     std::string m_Label;
     Factory m_Factory;
     std::vector<std::shared_ptr<SceneObject>> m_Roots;
     std::vector<Pending> m_Pending;
+    std::vector<Named> m_Named;
+    // Reused by every component and transform read, so a read allocates no path.
+    FieldPath m_Path;
+    bool m_NamedBuilt = false;
     int m_Depth = 0;
     bool m_DepthReported = false;
 };

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/base/log.h"
 #include "engine/core/lifecycle.h"
@@ -16,12 +15,15 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// One read into a string of the file's size (no growing copies through a string stream).
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = std::move(s).str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(out.data(), size)) return false;
     return true;
 }
 

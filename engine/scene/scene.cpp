@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -104,10 +105,11 @@ void SceneStore::AddRoot(int handle, std::shared_ptr<SceneObject> object, int in
 std::shared_ptr<SceneObject> SceneStore::RemoveRoot(int handle, SceneObject* object) {
     SceneData* d = Get(handle);
     if (!d) return nullptr;
-    for (auto it = d->roots.begin(); it != d->roots.end(); ++it) {
+    // From the back: a new object leaves the roots right after joining them when it gets a parent.
+    for (auto it = d->roots.rbegin(); it != d->roots.rend(); ++it) {
         if (it->get() == object) {
             auto self = std::move(*it);
-            d->roots.erase(it);
+            d->roots.erase(std::next(it).base());
             return self;
         }
     }
