@@ -14,7 +14,6 @@
 #endif
 
 namespace engine::raster::detail {
-namespace {
 
 int WrapIndex(std::int64_t i, int n, Wrap wrap) {
     switch (wrap) {
@@ -32,6 +31,8 @@ int WrapIndex(std::int64_t i, int n, Wrap wrap) {
     std::int64_t m = i % n;
     return static_cast<int>(m < 0 ? m + n : m);
 }
+
+namespace {
 
 // Output of a fetch: whole texels, or their alpha alone (the brush pass).
 inline void Put(Color32& out, const Color32& texel) {
@@ -397,7 +398,11 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
 #if defined(TIBBY_RASTER_AVX2)
         if constexpr (std::is_same_v<Out, Color32>) {
             if (HasAvx2()) {
-                const int done = BilinearStepsAvx2(px, w, Ua, Va, dU, dV, b - a, out + a);
+                int done = BilinearStepsAvx2(px, w, Ua, Va, dU, dV, b - a, out + a);
+                // A ragged end is the last eight again (the same values land twice).
+                if (done > 0 && done < b - a &&
+                    BilinearStepsAvx2(px, w, U + dU * (b - 8), V + dV * (b - 8), dU, dV, 8, out + b - 8) == 8)
+                    done = b - a;
                 i += done;
                 Ua += dU * done;
                 Va += dV * done;
@@ -658,6 +663,39 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
                 continue;
             }
         }
+#if defined(TIBBY_RASTER_AVX2)
+        if (paint.shade == Shade::Tinted && pl.flatColor && pl.flat == Color32{255, 255, 255, 255} &&
+            paint.texture.Valid() && paint.texture.sampling == Sampling::Bilinear && !paint.stencil &&
+            paint.blend == Blend::SourceOver && HasAvx2()) {
+            // Untinted turned spans: the inside mixed and blended in one pass, the wrapped ends apart.
+            const TextureView& t = paint.texture;
+            const Steps st = StepsOf(t, u, v, pl.dx[0], pl.dx[1], count);
+            const int done = st.b - st.a >= 8 && st.dV != 0
+                                 ? BilinearStepsOverAvx2(t.pixels, t.width, st.U + st.dU * st.a, st.V + st.dV * st.a,
+                                                         st.dU, st.dV, st.b - st.a, row + xs + st.a)
+                                 : 0;
+            if (done > 0) {
+                auto wrapped = [&](int from, int to) {
+                    if (to <= from) return;
+                    const Steps part{st.U + st.dU * from, st.V + st.dV * from, st.dU, st.dV, 0, 0};
+                    FetchSteps(t, part, to - from, src);
+                    BlendOver(row + xs + from, src, to - from);
+                };
+                wrapped(0, st.a);
+                if (const int left = st.b - st.a - done; left > 0) {
+                    // The last eight inside mixed again, only the pixels not yet drawn blended.
+                    const int from = st.b - 8;
+                    BilinearStepsAvx2(t.pixels, t.width, st.U + st.dU * from, st.V + st.dV * from, st.dU, st.dV, 8,
+                                      src);
+                    BlendOver(row + xs + st.b - left, src + 8 - left, left);
+                }
+                wrapped(st.b, count);
+                xs += count;
+                n -= count;
+                continue;
+            }
+        }
+#endif
         if (paint.texture.Valid()) {
             Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
         } else {
