@@ -84,14 +84,17 @@ namespace {
 // the same integer as Mix.
 template <int k>
 TIBBY_AVX2 __m256i MixPairAvx2(const __m128i q[8], __m256i w, __m256i fy) {
-    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
-                                           6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(1 << 15);
+    // Each row's two texels side by side per channel, widened to 16 bits.
+    const __m256i lower = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                           -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i upper = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                           -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i half = _mm256_set1_epi32(1 << 15);
     // Pixel k in the low lane, pixel k + 4 in the high one: the packs below then keep the order.
-    const __m256i quad = _mm256_shuffle_epi8(_mm256_set_m128i(q[k + 4], q[k]), order);
+    const __m256i quad = _mm256_set_m128i(q[k + 4], q[k]);
     const __m256i wk = _mm256_shuffle_epi32(w, k * 0x55), fk = _mm256_shuffle_epi32(fy, k * 0x55);
-    const __m256i bottom = _mm256_madd_epi16(_mm256_unpacklo_epi8(quad, zero), wk);
-    const __m256i top = _mm256_madd_epi16(_mm256_unpackhi_epi8(quad, zero), wk);
+    const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(quad, lower), wk);
+    const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(quad, upper), wk);
     const __m256i sum =
         _mm256_add_epi32(_mm256_slli_epi32(bottom, 8), _mm256_mullo_epi32(_mm256_sub_epi32(top, bottom), fk));
     return _mm256_srli_epi32(_mm256_add_epi32(sum, half), 16);
@@ -140,16 +143,28 @@ __attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int
     const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
     const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
     const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    alignas(32) int index[8];
+    // Unsigned indices and a base for the upper row keep each load one instruction.
+    alignas(32) std::uint32_t index[8];
+    const Color32* above = px + w;
     __m128i q[8];
     int k = 0;
-    for (; k + 8 <= count; k += 8) {
+    // A ragged end is the last eight again, blended only where the pixels are new.
+    __m256i fresh = _mm256_set1_epi32(-1);
+    for (bool last = false; k < count; k += 8) {
+        if (k + 8 > count) {
+            if (last) break;
+            fresh = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7 - (count - k)));
+            k = count - 8;
+            last = true;
+        }
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
         const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
         const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(w)),
                                              _mm256_srai_epi32(u, 16));
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
-        for (int j = 0; j < 8; ++j) q[j] = QuadAt(px + index[j], w);
+        for (int j = 0; j < 8; ++j)
+            q[j] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + index[j])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + index[j])));
         const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(q[0], q[1]), _mm_or_si128(q[2], q[3])),
                                          _mm_or_si128(_mm_or_si128(q[4], q[5]), _mm_or_si128(q[6], q[7])));
         if (_mm_testz_si128(any, alphas)) continue;
@@ -160,11 +175,11 @@ __attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int
         const __m256i a = _mm256_packs_epi32(MixPairAvx2<0>(q, weights, fy), MixPairAvx2<1>(q, weights, fy));
         const __m256i b = _mm256_packs_epi32(MixPairAvx2<2>(q, weights, fy), MixPairAvx2<3>(q, weights, fy));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
-                            _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
-                                                OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero))));
+        const __m256i over = _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
+                                                 OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_blendv_epi8(d, over, fresh));
     }
-    return k;
+    return count;
 }
 
 // Mix of eight pixels at a time, each at its own texel position (turned or scaled
@@ -391,16 +406,11 @@ __attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const
                                                   int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) BlendEightAvx2(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (i < n) {  // the ragged end through masked loads and stores
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        alignas(32) Color32 both[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(both),
-                           _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(both + 8),
-                           _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask));
-        BlendEightAvx2(both + 8, _mm256_load_si256(reinterpret_cast<const __m256i*>(both)));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask,
-                               _mm256_load_si256(reinterpret_cast<const __m256i*>(both + 8)));
+    if (i < n) {  // the ragged end through a block of eight, its unused pixels clear
+        alignas(32) Color32 from[8] = {}, to[8] = {};
+        for (int k = i; k < n; ++k) from[k - i] = src[k], to[k - i] = dst[k];
+        BlendEightAvx2(to, _mm256_load_si256(reinterpret_cast<const __m256i*>(from)));
+        for (int k = i; k < n; ++k) dst[k] = to[k - i];
         i = n;
     }
     return i;
