@@ -150,15 +150,19 @@ __attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int
     int k = 0;
     // A ragged end is the last eight again, blended only where the pixels are new.
     __m256i fresh = _mm256_set1_epi32(-1);
-    for (bool last = false; k < count; k += 8) {
+    // Positions step on in 32-bit lanes: their low 32 bits are those of the 64-bit walk.
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U)), stepU);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V)), stepV);
+    const __m256i eightU = _mm256_set1_epi32(static_cast<int>(dU * 8)), eightV = _mm256_set1_epi32(static_cast<int>(dV * 8));
+    for (bool last = false; k < count; k += 8, u = _mm256_add_epi32(u, eightU), v = _mm256_add_epi32(v, eightV)) {
         if (k + 8 > count) {
             if (last) break;
             fresh = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7 - (count - k)));
             k = count - 8;
             last = true;
+            u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
+            v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
         }
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
         const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(w)),
                                              _mm256_srai_epi32(u, 16));
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
