@@ -232,6 +232,8 @@ bool DrawScaledRect(const Surface& target, int i0, int i1, int j0, int j1, const
     if (paint.shade != Shade::Tinted || !t.Valid() || t.sampling != Sampling::Bilinear || !pl.flatColor ||
         paint.stencil || pl.dy[0] != 0.0f || pl.dx[1] != 0.0f || n < 8 || n > kMaxWidth || !HasAvx2())
         return false;
+    // Shrunk rows need more texel rows than pixel rows: the per-span vertical mix is then cheaper.
+    if (!(std::fabs(pl.dy[1] * static_cast<float>(t.height)) <= 1.25f)) return false;
     const Steps first = RectFirstSteps(pl, t, i0, j0, std::min(n, kChunk));
     if (first.dU == kUnitStep) return false;  // one texel per pixel keeps fixed weights
     struct Columns {
@@ -251,8 +253,8 @@ bool DrawScaledRect(const Surface& target, int i0, int i1, int j0, int j1, const
         const Steps st = start == 0 ? first : RectFirstSteps(pl, t, i0 + start, j0, count);
         for (int i = start; i < start + count; ++i) {
             const std::int64_t Ui = st.U + st.dU * (i - start), ix = Ui >> 16;
-            c.x0[i] = WrapIndex(ix, w, t.wrap);
-            c.x1[i] = WrapIndex(ix + 1, w, t.wrap);
+            c.x0[i] = ix >= 0 && ix < w ? static_cast<int>(ix) : WrapIndex(ix, w, t.wrap);
+            c.x1[i] = ix + 1 >= 0 && ix + 1 < w ? static_cast<int>(ix + 1) : WrapIndex(ix + 1, w, t.wrap);
             c.fx[i] = static_cast<int>((Ui >> 8) & 255);
             if (ix >= 0 && ix <= w - 2) a = std::min(a, i), b = i + 1;
         }

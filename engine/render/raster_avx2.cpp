@@ -110,6 +110,12 @@ TIBBY_AVX2 __m256i MixEightAvx2(const __m128i q[8], __m256i w, __m256i fy) {
     return _mm256_packus_epi16(a, b);
 }
 
+// All eight pixels opaque: source-over gives the source itself.
+TIBBY_AVX2 bool Opaque(__m256i pixels) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, alphas), alphas)) == -1;
+}
+
 // Source-over of four pixels as 16-bit channels over the target's four d (the same layout):
 // BlendOver's sums exactly (an opaque source gives itself, a clear one the target).
 TIBBY_AVX2 __m256i OverWordsAvx2(__m256i s, __m256i d) {
@@ -179,8 +185,10 @@ __attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int
         const __m256i a = _mm256_packs_epi32(MixPairAvx2<0>(q, weights, fy), MixPairAvx2<1>(q, weights, fy));
         const __m256i b = _mm256_packs_epi32(MixPairAvx2<2>(q, weights, fy), MixPairAvx2<3>(q, weights, fy));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
-        const __m256i over = _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
-                                                 OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero)));
+        const __m256i mixed = _mm256_packus_epi16(a, b);
+        const __m256i over = Opaque(mixed) ? mixed
+                                           : _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
+                                                                 OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_blendv_epi8(d, over, fresh));
     }
     return count;
@@ -473,14 +481,13 @@ __attribute__((target("avx2"))) int VerticalMixAvx2(const std::uint16_t* h0, con
         if (over && _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(t0, t1)), alphas))
             continue;  // clear texels mix to alpha 0, which leaves the target as it is
         const __m256i lo = VerticalAvx2(b0, t0, wy), hi = VerticalAvx2(b1, t1, wy);
-        if (over) {
-            const __m256i mixed = _mm256_permute4x64_epi64(
-                _mm256_packus_epi16(OverWideAvx2(lo, out + k), OverWideAvx2(hi, out + k + 4)), 0xD8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixed);
-        } else {
+        const __m256i mixed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        if (over && !Opaque(mixed))
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                                _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
-        }
+                                _mm256_permute4x64_epi64(
+                                    _mm256_packus_epi16(OverWideAvx2(lo, out + k), OverWideAvx2(hi, out + k + 4)), 0xD8));
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixed);
     }
     return k;
 }
