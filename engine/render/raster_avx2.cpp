@@ -130,31 +130,26 @@ TIBBY_AVX2 __m256i OverWideAvx2(__m256i s, const Color32* d) {
     return OverWordsAvx2(s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
 }
 
-TIBBY_AVX2 __m128i QuadAt(const Color32* p, int w) {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
-}
-
-}  // namespace
-
-// BilinearStepsAvx2 blended over dst as it goes; eights whose footprints are all clear leave the
-// target as it is.
-__attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int w, std::int64_t U,
-                                                          std::int64_t V, std::int64_t dU, std::int64_t dV,
-                                                          int count, Color32* dst) {
+// Mix of eight pixels at a time, each at its own texel position (turned or scaled quads): U, V in
+// 16.16 texels, every 2 x 2 footprint inside the texture, each read as two 8-byte loads (one per
+// texel row; gathers are slower here). A ragged end is the last eight again. Over: blended over
+// out as it goes, eights whose footprints are all clear left as they are, and a ragged end blended
+// only where the pixels are new.
+template <bool Over>
+TIBBY_AVX2 int BilinearStepsKernel(const Color32* px, int w, std::int64_t U, std::int64_t V, std::int64_t dU,
+                                   std::int64_t dV, int count, Color32* out) {
     constexpr std::int64_t kLimit = std::int64_t{1} << 24;
     if (w >= 32768 || dU >= kLimit || dU <= -kLimit || dV >= kLimit || dV <= -kLimit || count < 8) return 0;
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
     const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
     const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
-    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(Over ? 0xFF000000u : 0xFFFFFFFFu));
     // Unsigned indices and a base for the upper row keep each load one instruction.
     alignas(32) std::uint32_t index[8];
     const Color32* above = px + w;
     __m128i q[8];
     int k = 0;
-    // A ragged end is the last eight again, blended only where the pixels are new.
     __m256i fresh = _mm256_set1_epi32(-1);
     // Positions step on in 32-bit lanes: their low 32 bits are those of the 64-bit walk.
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U)), stepU);
@@ -175,59 +170,45 @@ __attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int
         for (int j = 0; j < 8; ++j)
             q[j] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + index[j])),
                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + index[j])));
+        // Clear footprints: over a target nothing changes; written, they mix to all zeros.
         const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(q[0], q[1]), _mm_or_si128(q[2], q[3])),
                                          _mm_or_si128(_mm_or_si128(q[4], q[5]), _mm_or_si128(q[6], q[7])));
-        if (_mm_testz_si128(any, alphas)) continue;
+        if (_mm_testz_si128(any, alphas)) {
+            if (!Over) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), zero);
+            continue;
+        }
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
         const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
         // 16-bit pixels 0 1 | 4 5 and 2 3 | 6 7: the layout of the target's bytes unpacked.
         const __m256i a = _mm256_packs_epi32(MixPairAvx2<0>(q, weights, fy), MixPairAvx2<1>(q, weights, fy));
         const __m256i b = _mm256_packs_epi32(MixPairAvx2<2>(q, weights, fy), MixPairAvx2<3>(q, weights, fy));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
         const __m256i mixed = _mm256_packus_epi16(a, b);
+        if (!Over) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixed);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
         const __m256i over = Opaque(mixed) ? mixed
                                            : _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
                                                                  OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_blendv_epi8(d, over, fresh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_blendv_epi8(d, over, fresh));
     }
     return count;
 }
 
-// Mix of eight pixels at a time, each at its own texel position (turned or scaled
-// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture. Each
-// pixel's footprint is two 8-byte loads, one per texel row; no gathers.
+}  // namespace
+
 __attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
                                                       std::int64_t V, std::int64_t dU, std::int64_t dV,
                                                       int count, Color32* out) {
-    constexpr std::int64_t kLimit = std::int64_t{1} << 24;
-    if (w >= 32768 || dU >= kLimit || dU <= -kLimit || dV >= kLimit || dV <= -kLimit || count < 8) return 0;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
-    const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
-    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
-    alignas(32) int index[8];
-    __m128i q[8];
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
-        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(w)),
-                                             _mm256_srai_epi32(u, 16));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
-        for (int j = 0; j < 8; ++j) q[j] = QuadAt(px + index[j], w);
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(q[0], q[1]), _mm_or_si128(q[2], q[3])),
-                                         _mm_or_si128(_mm_or_si128(q[4], q[5]), _mm_or_si128(q[6], q[7])));
-        if (_mm_testz_si128(any, any)) {  // clear texels around a sprite mix to clear
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_setzero_si256());
-            continue;
-        }
-        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
-        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
-        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), MixEightAvx2(q, weights, fy));
-    }
-    return k;
+    return BilinearStepsKernel<false>(px, w, U, V, dU, dV, count, out);
+}
+
+__attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int w, std::int64_t U,
+                                                          std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                          int count, Color32* dst) {
+    return BilinearStepsKernel<true>(px, w, U, V, dU, dV, count, dst);
 }
 
 namespace {

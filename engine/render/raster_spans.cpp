@@ -398,11 +398,7 @@ void FetchSteps(const TextureView& t, const Steps& st, int n, Out* out) {
 #if defined(TIBBY_RASTER_AVX2)
         if constexpr (std::is_same_v<Out, Color32>) {
             if (HasAvx2()) {
-                int done = BilinearStepsAvx2(px, w, Ua, Va, dU, dV, b - a, out + a);
-                // A ragged end is the last eight again (the same values land twice).
-                if (done > 0 && done < b - a &&
-                    BilinearStepsAvx2(px, w, U + dU * (b - 8), V + dV * (b - 8), dU, dV, 8, out + b - 8) == 8)
-                    done = b - a;
+                const int done = BilinearStepsAvx2(px, w, Ua, Va, dU, dV, b - a, out + a);
                 i += done;
                 Ua += dU * done;
                 Va += dV * done;

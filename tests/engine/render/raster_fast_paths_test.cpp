@@ -13,16 +13,13 @@ using engine::Color;
 using engine::Color32;
 namespace raster = engine::raster;
 
-struct Canvas {
-    int width, height;
-    std::vector<Color32> pixels;
-    Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = Color32(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3), 128,
-                                static_cast<uint8_t>(i * 13));
-    }
-    raster::Surface Surface() { return {pixels.data(), width, height}; }
-};
+// A target of w x h with a backdrop of every alpha.
+std::vector<Color32> Backdrop(int w, int h) {
+    std::vector<Color32> pixels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = Color32(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3), 128, static_cast<uint8_t>(i * 13));
+    return pixels;
+}
 
 // Clear columns with colour left in them (what a blend must ignore and a copy must keep), solid
 // ones, and mixed alpha.
@@ -83,19 +80,19 @@ TEST(RasterFastPaths, ScaledAndTurnedDrawsMatchTheGeneralSpanPath) {
         for (const Case& k : cases) {
             const std::vector<Color32> texels = Texels(k.w, k.h);
             for (const Look& look : looks) {
-                Canvas fast(kW, kH), reference(kW, kH);
-                const std::vector<Color32> backdrop = fast.pixels;
+                const std::vector<Color32> backdrop = Backdrop(kW, kH);
+                std::vector<Color32> fast = backdrop, reference = backdrop;
                 raster::Paint paint;
                 paint.texture = raster::TextureView{texels.data(), k.w, k.h, raster::Sampling::Bilinear, wrap};
                 paint.blend = look.blend;
                 const auto quad = Quad(k.w, k.h, k.cx, k.cy, k.scale, k.degrees, look.tint);
-                raster::DrawQuad(fast.Surface(), quad, paint);
+                raster::DrawQuad({fast.data(), kW, kH}, quad, paint);
                 paint.stencil = open.data();
-                raster::DrawQuad(reference.Surface(), quad, paint);
-                EXPECT_EQ(WorstChannel(fast.pixels, reference.pixels), 0)
+                raster::DrawQuad({reference.data(), kW, kH}, quad, paint);
+                EXPECT_EQ(WorstChannel(fast, reference), 0)
                     << "wrap " << int(wrap) << " size " << k.w << " scale " << k.scale << " turned " << k.degrees
                     << " blend " << int(look.blend) << " tint " << look.tint.a;
-                EXPECT_NE(fast.pixels, backdrop);
+                EXPECT_NE(fast, backdrop);
             }
         }
     }
@@ -110,23 +107,22 @@ TEST(RasterFastPaths, TurnedQuadsCoverWhatTheirTwoTrianglesCover) {
     const Color32 mark(1, 2, 3, 4);
     for (float degrees : {5.0f, 30.0f, 45.0f, 89.0f, 135.0f, 222.2f, -60.0f}) {
         for (float scale : {0.8f, 1.0f, 2.2f}) {
-            Canvas whole(120, 100), halves(120, 100);
-            std::fill(whole.pixels.begin(), whole.pixels.end(), mark);
-            halves.pixels = whole.pixels;
+            constexpr int kW = 120, kH = 100;
+            std::vector<Color32> whole(kW * kH, mark), halves = whole;
             raster::Paint paint;
             paint.texture = raster::TextureView{texels.data(), kTw, kTh, raster::Sampling::Bilinear, raster::Wrap::Clamp};
             const auto q = Quad(kTw, kTh, 60.3f, 49.8f, scale, degrees, Color::White());
-            raster::DrawQuad(whole.Surface(), q, paint);
-            raster::DrawTriangle(halves.Surface(), q[0], q[1], q[2], paint);
-            raster::DrawTriangle(halves.Surface(), q[0], q[2], q[3], paint);
+            raster::DrawQuad({whole.data(), kW, kH}, q, paint);
+            raster::DrawTriangle({halves.data(), kW, kH}, q[0], q[1], q[2], paint);
+            raster::DrawTriangle({halves.data(), kW, kH}, q[0], q[2], q[3], paint);
             int covered = 0, differ = 0;
-            for (size_t i = 0; i < whole.pixels.size(); ++i) {
-                covered += whole.pixels[i] != mark;
-                differ += (whole.pixels[i] == mark) != (halves.pixels[i] == mark);
+            for (size_t i = 0; i < whole.size(); ++i) {
+                covered += whole[i] != mark;
+                differ += (whole[i] == mark) != (halves[i] == mark);
             }
             EXPECT_NEAR(covered, kTw * kTh * scale * scale, (kTw + kTh) * 2 * scale) << degrees;
             EXPECT_EQ(differ, 0) << "turned " << degrees << " scale " << scale;
-            EXPECT_LE(WorstChannel(whole.pixels, halves.pixels), 1) << "turned " << degrees << " scale " << scale;
+            EXPECT_LE(WorstChannel(whole, halves), 1) << "turned " << degrees << " scale " << scale;
         }
     }
 }
