@@ -399,13 +399,6 @@ __attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const
                                                   int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) BlendEightAvx2(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (i < n) {  // the ragged end through a block of eight, its unused pixels clear
-        alignas(32) Color32 from[8] = {}, to[8] = {};
-        for (int k = i; k < n; ++k) from[k - i] = src[k], to[k - i] = dst[k];
-        BlendEightAvx2(to, _mm256_load_si256(reinterpret_cast<const __m256i*>(from)));
-        for (int k = i; k < n; ++k) dst[k] = to[k - i];
-        i = n;
-    }
     return i;
 }
 

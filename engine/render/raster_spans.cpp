@@ -691,7 +691,7 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
 #if defined(TIBBY_RASTER_AVX2)
         if (paint.shade == Shade::Tinted && pl.flatColor && pl.flat == Color32{255, 255, 255, 255} &&
             paint.texture.Valid() && paint.texture.sampling == Sampling::Bilinear && !paint.stencil &&
-            paint.blend == Blend::SourceOver && HasAvx2()) {
+            paint.blend == Blend::SourceOver && pl.dx[1] != 0.0f && HasAvx2()) {
             // Untinted turned spans: the inside mixed and blended in one pass, the wrapped ends apart.
             const TextureView& t = paint.texture;
             const Steps st = StepsOf(t, u, v, pl.dx[0], pl.dx[1], count);
