@@ -26,13 +26,19 @@ struct Fixed {
     std::int64_t x, y;
 };
 
-// Calls span(y, xBegin, xEnd) for each row the triangle covers.
-template <class F>
-void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&& span) {
-    const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+// Calls span(y, xBegin, xEnd) for each row a convex polygon covers; its corners go around it in
+// either direction. A pixel is inside when it is inside every edge, so a quad walked whole covers
+// exactly the pixels of its two triangles.
+template <int N, class F>
+void ForEachConvexSpan(int width, int height, const Fixed (&corners)[N], F&& span) {
+    Fixed pts[N];
+    for (int i = 0; i < N; ++i) pts[i] = corners[i];
+    const std::int64_t area =
+        (pts[1].x - pts[0].x) * (pts[2].y - pts[0].y) - (pts[2].x - pts[0].x) * (pts[1].y - pts[0].y);
     if (area == 0) return;
-    if (area < 0) std::swap(p1, p2);
-    const std::int64_t ymin = std::min({p0.y, p1.y, p2.y}), ymax = std::max({p0.y, p1.y, p2.y});
+    if (area < 0) std::reverse(pts + 1, pts + N);
+    std::int64_t ymin = pts[0].y, ymax = pts[0].y;
+    for (const Fixed& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
     const bands::Rows& rows = bands::Current();
     const std::int64_t jBegin = std::max<std::int64_t>(rows.begin, CeilDiv(ymin - kHalf, kSub));
     const std::int64_t jEnd = std::min<std::int64_t>(
@@ -40,10 +46,9 @@ void ForEachTriangleSpan(int width, int height, Fixed p0, Fixed p1, Fixed p2, F&
     struct Edge {
         std::int64_t dx, dy, ax, ay, bias;
     };
-    const Fixed pts[3] = {p0, p1, p2};
-    Edge edges[3];
-    for (int e = 0; e < 3; ++e) {
-        const Fixed a = pts[e], b = pts[(e + 1) % 3];
+    Edge edges[N];
+    for (int e = 0; e < N; ++e) {
+        const Fixed a = pts[e], b = pts[(e + 1) % N];
         const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
         edges[e] = Edge{dx, dy, a.x, a.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
     }
@@ -214,24 +219,160 @@ bool DrawTintedRect(const Surface& target, int i0, int i1, int j0, int j1, const
     return true;
 }
 
-void DrawPlanedTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
-                        const Planes& pl, const Paint& paint) {
-    ForEachTriangleSpan(target.width, target.height, Fixed{Snap(a.x), Snap(a.y)}, Fixed{Snap(b.x), Snap(b.y)},
-                        Fixed{Snap(c.x), Snap(c.y)},
-                        [&](int y, int x0, int x1) { ShadeSpan(target, y, x0, x1 - x0, pl, paint); });
+// Scaled, unturned bilinear rectangles: the horizontal half of the mix of a texel row is the same
+// for every pixel row, so it is made once per texel row the rows reach (columns, wrapping and
+// weights set up once per rectangle), and each pixel row mixes two such rows with one weight. The
+// integers are those of the per-pixel mix.
+bool DrawScaledRect(const Surface& target, int i0, int i1, int j0, int j1, const Planes& pl,
+                    const Paint& paint) {
+#if defined(TIBBY_RASTER_AVX2)
+    constexpr int kMaxWidth = 2048;
+    const TextureView& t = paint.texture;
+    const int n = i1 - i0;
+    if (paint.shade != Shade::Tinted || !t.Valid() || t.sampling != Sampling::Bilinear || !pl.flatColor ||
+        paint.stencil || pl.dy[0] != 0.0f || pl.dx[1] != 0.0f || n < 8 || n > kMaxWidth || !HasAvx2())
+        return false;
+    // Shrunk rows need more texel rows than pixel rows: the per-span vertical mix is then cheaper.
+    if (!(std::fabs(pl.dy[1] * static_cast<float>(t.height)) <= 1.25f)) return false;
+    const Steps first = RectFirstSteps(pl, t, i0, j0, std::min(n, kChunk));
+    if (first.dU == kUnitStep) return false;  // one texel per pixel keeps fixed weights
+    struct Columns {
+        int x0[kMaxWidth], x1[kMaxWidth], fx[kMaxWidth];
+        std::uint32_t weights[4 * kMaxWidth];
+        alignas(32) std::uint16_t sums[2][4 * kMaxWidth];
+        Color32 out[kMaxWidth];
+    };
+    thread_local Columns columns;
+    Columns& c = columns;  // the thread's block looked up once, not per use
+    const int w = t.width, h = t.height;
+    // The columns start again from the planes every chunk, as the span path's do, so wide
+    // rectangles step exactly as before.
+    int a = n, b = 0;
+    for (int start = 0; start < n; start += kChunk) {
+        const int count = std::min(kChunk, n - start);
+        const Steps st = start == 0 ? first : RectFirstSteps(pl, t, i0 + start, j0, count);
+        for (int i = start; i < start + count; ++i) {
+            const std::int64_t Ui = st.U + st.dU * (i - start), ix = Ui >> 16;
+            c.x0[i] = ix >= 0 && ix < w ? static_cast<int>(ix) : WrapIndex(ix, w, t.wrap);
+            c.x1[i] = ix + 1 >= 0 && ix + 1 < w ? static_cast<int>(ix + 1) : WrapIndex(ix + 1, w, t.wrap);
+            c.fx[i] = static_cast<int>((Ui >> 8) & 255);
+            if (ix >= 0 && ix <= w - 2) a = std::min(a, i), b = i + 1;
+        }
+    }
+    // Pixels [a, b) read two neighbouring texels of a row: the vector pass; the rest wrap.
+    if (a >= b) a = b = 0;
+    for (int i = a; i < b; ++i)
+        if (c.x1[i] != c.x0[i] + 1) a = b = 0;  // not one run (chunks meeting at an edge): all scalar
+    // Whole fours from a, then the last four of [a, b) again (the same sums land twice).
+    const int quads = (b - a) / 4 * 4;
+    const bool lastFour = quads > 0 && quads < b - a;
+    HorizontalWeights(c.fx + a, quads, c.weights);
+    if (lastFour) HorizontalWeights(c.fx + b - 4, 4, c.weights + 4 * quads);
+    int rowOf[2] = {-1, -1};
+    // The two rows last made stay; a new one replaces the one the pixel row does not also need.
+    auto sumsOf = [&](int texelRow, int alsoNeeded) -> const std::uint16_t* {
+        for (int s = 0; s < 2; ++s)
+            if (rowOf[s] == texelRow) return c.sums[s];
+        const int s = rowOf[0] == alsoNeeded ? 1 : 0;
+        rowOf[s] = texelRow;
+        const Color32* row = t.pixels + static_cast<long>(texelRow) * w;
+        std::uint16_t* out = c.sums[s];
+        int done = HorizontalRowAvx2(row, c.x0 + a, c.weights, quads, out + 4 * a);
+        if (lastFour && HorizontalRowAvx2(row, c.x0 + b - 4, c.weights + 4 * quads, 4, out + 4 * (b - 4)) == 4)
+            done = b - a;
+        auto scalar = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(row + c.x0[i]);
+                const auto* q = reinterpret_cast<const std::uint8_t*>(row + c.x1[i]);
+                for (int k = 0; k < 4; ++k)
+                    out[4 * i + k] = static_cast<std::uint16_t>(p[k] * (256 - c.fx[i]) + q[k] * c.fx[i]);
+            }
+        };
+        scalar(0, a);
+        scalar(a + done, n);
+        return out;
+    };
+    const bool over = paint.blend != Blend::Replace;
+    const bool white = pl.flat == Color32{255, 255, 255, 255};
+    ForEachRectRow(target, i0, i1, j0, j1, pl, t, [&](int j, Steps& st) {
+        const std::int64_t iy = st.V >> 16;
+        const int fy = static_cast<int>((st.V >> 8) & 255);
+        const int top = WrapIndex(iy + 1, h, t.wrap), bottom = WrapIndex(iy, h, t.wrap);
+        // A top row of weight zero is not read: the bottom one stands in.
+        const std::uint16_t* h1 = fy == 0 ? nullptr : sumsOf(top, bottom);
+        const std::uint16_t* h0 = sumsOf(bottom, fy == 0 ? -1 : top);
+        if (!h1) h1 = h0;
+        Color32* dst = target.Row(j) + i0;
+        // A ragged end: the last eight mixed again into the buffer, only the pixels not yet done used.
+        auto lastEight = [&] { VerticalMixAvx2(h0 + 4 * (n - 8), h1 + 4 * (n - 8), fy, 8, c.out + n - 8, false); };
+        if (white && over) {
+            const int done = VerticalMixAvx2(h0, h1, fy, n, dst, true);
+            if (done < n) {
+                lastEight();
+                BlendOver(dst + done, c.out + done, n - done);
+            }
+            return;
+        }
+        if (VerticalMixAvx2(h0, h1, fy, n, c.out, false) < n) lastEight();
+        Tint(c.out, n, pl.flat);
+        if (over)
+            BlendOver(dst, c.out, n);
+        else
+            std::memcpy(dst, c.out, sizeof(Color32) * n);
+    });
+    return true;
+#else
+    (void)target, (void)i0, (void)i1, (void)j0, (void)j1, (void)pl, (void)paint;
+    return false;
+#endif
 }
 
-// An axis-aligned rectangle whose attributes are affine over it.
-bool IsAffineRect(const std::array<Vertex, 4>& q) {
-    const bool rect = (q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y) ||
-                      (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x);
-    if (!rect) return false;
+void DrawPlanedTriangle(const Surface& target, const Vertex& a, const Vertex& b, const Vertex& c,
+                        const Planes& pl, const Paint& paint) {
+    const Fixed corners[3] = {{Snap(a.x), Snap(a.y)}, {Snap(b.x), Snap(b.y)}, {Snap(c.x), Snap(c.y)}};
+    ForEachConvexSpan(target.width, target.height, corners,
+                      [&](int y, int x0, int x1) { ShadeSpan(target, y, x0, x1 - x0, pl, paint); });
+}
+
+bool HasAffineAttributes(const std::array<Vertex, 4>& q) {
     auto affine = [&](float Vertex::*f) { return q[0].*f + q[2].*f == q[1].*f + q[3].*f; };
     auto affineC = [&](float Color::*f) {
         return q[0].color.*f + q[2].color.*f == q[1].color.*f + q[3].color.*f;
     };
     return affine(&Vertex::u) && affine(&Vertex::v) && affineC(&Color::r) && affineC(&Color::g) &&
            affineC(&Color::b) && affineC(&Color::a);
+}
+
+// An axis-aligned rectangle whose attributes are affine over it.
+bool IsAffineRect(const std::array<Vertex, 4>& q) {
+    const bool rect = (q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y) ||
+                      (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x);
+    return rect && HasAffineAttributes(q);
+}
+
+// Turned sprites: a parallelogram (to the 1/256 pixel its corners snap to) whose attributes are
+// affine is walked whole, one span a row, on the planes of its first triangle.
+bool DrawParallelogram(const Surface& target, const std::array<Vertex, 4>& q, const Paint& paint) {
+    const Fixed corners[4] = {{Snap(q[0].x), Snap(q[0].y)},
+                              {Snap(q[1].x), Snap(q[1].y)},
+                              {Snap(q[2].x), Snap(q[2].y)},
+                              {Snap(q[3].x), Snap(q[3].y)}};
+    const std::int64_t ex = corners[0].x + corners[2].x - corners[1].x - corners[3].x;
+    const std::int64_t ey = corners[0].y + corners[2].y - corners[1].y - corners[3].y;
+    if (ex < -1 || ex > 1 || ey < -1 || ey > 1 || !HasAffineAttributes(q)) return false;
+    auto cross = [&](int i, int j, int k) {
+        return (corners[j].x - corners[i].x) * (corners[k].y - corners[i].y) -
+               (corners[k].x - corners[i].x) * (corners[j].y - corners[i].y);
+    };
+    const std::int64_t first = cross(0, 1, 2), second = cross(0, 2, 3);
+    if (first == 0 || second == 0 || (first > 0) != (second > 0)) return false;
+    Planes pl;
+    if (!SetUpPlanes(q[0], q[1], q[2], pl)) return false;
+    ForEachConvexSpan(target.width, target.height, corners, [&](int y, int x0, int x1) {
+        PrefetchRow(target, y + 4, x0, x1);
+        ShadeSpan(target, y, x0, x1 - x0, pl, paint);
+    });
+    return true;
 }
 
 // Draws shrunk below half size sample the mip level whose texels are 1 to 2 pixels wide: a
@@ -334,6 +475,7 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
     const Paint paint = WithMipLevel(given, q[0], q[1], q[2]);
     if (bands::KeepQuad(target, q, paint)) return;
     if (!IsAffineRect(q)) {
+        if (DrawParallelogram(target, q, paint)) return;
         DrawTriangle(target, q[0], q[1], q[2], paint);
         DrawTriangle(target, q[0], q[2], q[3], paint);
         return;
@@ -351,6 +493,8 @@ void DrawQuad(const Surface& target, const std::array<Vertex, 4>& q, const Paint
                        static_cast<int>(jEnd), pl, paint) ||
         DrawBrushRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
                       static_cast<int>(jEnd), pl, paint) ||
+        DrawScaledRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
+                       static_cast<int>(jEnd), pl, paint) ||
         DrawTintedRect(target, static_cast<int>(iBegin), static_cast<int>(iEnd), static_cast<int>(jBegin),
                        static_cast<int>(jEnd), pl, paint))
         return;

@@ -84,14 +84,17 @@ namespace {
 // the same integer as Mix.
 template <int k>
 TIBBY_AVX2 __m256i MixPairAvx2(const __m128i q[8], __m256i w, __m256i fy) {
-    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
-                                           6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi32(1 << 15);
+    // Each row's two texels side by side per channel, widened to 16 bits.
+    const __m256i lower = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                           -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i upper = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                           -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i half = _mm256_set1_epi32(1 << 15);
     // Pixel k in the low lane, pixel k + 4 in the high one: the packs below then keep the order.
-    const __m256i quad = _mm256_shuffle_epi8(_mm256_set_m128i(q[k + 4], q[k]), order);
+    const __m256i quad = _mm256_set_m128i(q[k + 4], q[k]);
     const __m256i wk = _mm256_shuffle_epi32(w, k * 0x55), fk = _mm256_shuffle_epi32(fy, k * 0x55);
-    const __m256i bottom = _mm256_madd_epi16(_mm256_unpacklo_epi8(quad, zero), wk);
-    const __m256i top = _mm256_madd_epi16(_mm256_unpackhi_epi8(quad, zero), wk);
+    const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(quad, lower), wk);
+    const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(quad, upper), wk);
     const __m256i sum =
         _mm256_add_epi32(_mm256_slli_epi32(bottom, 8), _mm256_mullo_epi32(_mm256_sub_epi32(top, bottom), fk));
     return _mm256_srli_epi32(_mm256_add_epi32(sum, half), 16);
@@ -107,41 +110,105 @@ TIBBY_AVX2 __m256i MixEightAvx2(const __m128i q[8], __m256i w, __m256i fy) {
     return _mm256_packus_epi16(a, b);
 }
 
-TIBBY_AVX2 __m128i QuadAt(const Color32* p, int w) {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
+// All eight pixels opaque: source-over gives the source itself.
+TIBBY_AVX2 bool Opaque(__m256i pixels) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, alphas), alphas)) == -1;
 }
 
-}  // namespace
+// Source-over of four pixels as 16-bit channels over the target's four d (the same layout):
+// BlendOver's sums exactly (an opaque source gives itself, a clear one the target).
+TIBBY_AVX2 __m256i OverWordsAvx2(__m256i s, __m256i d) {
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
+                                            6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alphaLane = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
+    return Div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(s, alphaLane), a),
+                                       _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+}
+TIBBY_AVX2 __m256i OverWideAvx2(__m256i s, const Color32* d) {
+    return OverWordsAvx2(s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+}
 
-// Mix of eight pixels at a time, each at its own texel position (turned or scaled
-// quads): U, V in 16.16 texels, every 2 x 2 footprint inside the texture. Each
-// pixel's footprint is two 8-byte loads, one per texel row; no gathers.
-__attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
-                                                      std::int64_t V, std::int64_t dU, std::int64_t dV,
-                                                      int count, Color32* out) {
+// Mix of eight pixels at a time, each at its own texel position (turned or scaled quads): U, V in
+// 16.16 texels, every 2 x 2 footprint inside the texture, each read as two 8-byte loads (one per
+// texel row; gathers are slower here). A ragged end is the last eight again. Over: blended over
+// out as it goes, eights whose footprints are all clear left as they are, and a ragged end blended
+// only where the pixels are new.
+template <bool Over>
+TIBBY_AVX2 int BilinearStepsKernel(const Color32* px, int w, std::int64_t U, std::int64_t V, std::int64_t dU,
+                                   std::int64_t dV, int count, Color32* out) {
     constexpr std::int64_t kLimit = std::int64_t{1} << 24;
     if (w >= 32768 || dU >= kLimit || dU <= -kLimit || dV >= kLimit || dV <= -kLimit || count < 8) return 0;
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dU)));
     const __m256i stepV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dV)));
-    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
-    alignas(32) int index[8];
+    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(Over ? 0xFF000000u : 0xFFFFFFFFu));
+    // Unsigned indices and a base for the upper row keep each load one instruction.
+    alignas(32) std::uint32_t index[8];
+    const Color32* above = px + w;
     __m128i q[8];
     int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
+    __m256i fresh = _mm256_set1_epi32(-1);
+    // Positions step on in 32-bit lanes: their low 32 bits are those of the 64-bit walk.
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U)), stepU);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V)), stepV);
+    const __m256i eightU = _mm256_set1_epi32(static_cast<int>(dU * 8)), eightV = _mm256_set1_epi32(static_cast<int>(dV * 8));
+    for (bool last = false; k < count; k += 8, u = _mm256_add_epi32(u, eightU), v = _mm256_add_epi32(v, eightV)) {
+        if (k + 8 > count) {
+            if (last) break;
+            fresh = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7 - (count - k)));
+            k = count - 8;
+            last = true;
+            u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U + dU * k)), stepU);
+            v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V + dV * k)), stepV);
+        }
         const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(w)),
                                              _mm256_srai_epi32(u, 16));
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
-        for (int j = 0; j < 8; ++j) q[j] = QuadAt(px + index[j], w);
+        for (int j = 0; j < 8; ++j)
+            q[j] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + index[j])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + index[j])));
+        // Clear footprints: over a target nothing changes; written, they mix to all zeros.
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(q[0], q[1]), _mm_or_si128(q[2], q[3])),
+                                         _mm_or_si128(_mm_or_si128(q[4], q[5]), _mm_or_si128(q[6], q[7])));
+        if (_mm_testz_si128(any, alphas)) {
+            if (!Over) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), zero);
+            continue;
+        }
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
         const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), MixEightAvx2(q, weights, fy));
+        // 16-bit pixels 0 1 | 4 5 and 2 3 | 6 7: the layout of the target's bytes unpacked.
+        const __m256i a = _mm256_packs_epi32(MixPairAvx2<0>(q, weights, fy), MixPairAvx2<1>(q, weights, fy));
+        const __m256i b = _mm256_packs_epi32(MixPairAvx2<2>(q, weights, fy), MixPairAvx2<3>(q, weights, fy));
+        const __m256i mixed = _mm256_packus_epi16(a, b);
+        if (!Over) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixed);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i over = Opaque(mixed) ? mixed
+                                           : _mm256_packus_epi16(OverWordsAvx2(a, _mm256_unpacklo_epi8(d, zero)),
+                                                                 OverWordsAvx2(b, _mm256_unpackhi_epi8(d, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_blendv_epi8(d, over, fresh));
     }
-    return k;
+    return count;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
+                                                      std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                      int count, Color32* out) {
+    return BilinearStepsKernel<false>(px, w, U, V, dU, dV, count, out);
+}
+
+__attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int w, std::int64_t U,
+                                                          std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                          int count, Color32* dst) {
+    return BilinearStepsKernel<true>(px, w, U, V, dU, dV, count, dst);
 }
 
 namespace {
@@ -297,37 +364,106 @@ __attribute__((target("avx2"))) int BlendBrushTexelsAvx2(Color32* __restrict dst
     return i;
 }
 
-// BlendOver eight at a time; runs of transparent texels leave the target as it
-// is and opaque ones replace it, exactly as the arithmetic would.
-__attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const Color32* __restrict src,
-                                                  int n) {
+namespace {
+
+// Source-over of eight pixels; transparent ones leave the target as it is and opaque ones
+// replace it, exactly as the arithmetic would.
+TIBBY_AVX2 void BlendEightAvx2(Color32* dst, __m256i s) {
     const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
     const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i alpha = _mm256_and_si256(s, alphaLane);
-        if (_mm256_testz_si256(alpha, alpha)) continue;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaLane)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-        }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i a = _mm256_shuffle_epi8(s, spread);
-        const __m256i c = _mm256_or_si256(s, alphaLane);
-        const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
-        const __m256i lo =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
-        const __m256i hi =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi)));
+    const __m256i alpha = _mm256_and_si256(s, alphaLane);
+    if (_mm256_testz_si256(alpha, alpha)) return;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaLane)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+        return;
     }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
+    const __m256i c = _mm256_or_si256(s, alphaLane);
+    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), aLo),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), aHi),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(Div255Avx2(lo), Div255Avx2(hi)));
+}
+
+}  // namespace
+
+// BlendOver eight at a time.
+__attribute__((target("avx2"))) int BlendOverAvx2(Color32* __restrict dst, const Color32* __restrict src,
+                                                  int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) BlendEightAvx2(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
     return i;
+}
+
+namespace {
+
+// The horizontal sums of two pixels, one per lane, from the texel pairs at p and q.
+TIBBY_AVX2 __m256i HorizontalTwoAvx2(const Color32* p, const Color32* q, const std::uint32_t* w) {
+    const __m256i order = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
+                                           1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i texels =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), 1);
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(texels, order), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+}
+
+}  // namespace
+
+// The horizontal half of the mix for one texel row, four pixels at a time: pixel p reads texels
+// x[p] and x[p] + 1, both in the row, with its weights (256 - fx) | fx << 16 laid out as
+// HorizontalWeights does. The sums are exact: at most 255 * 256.
+__attribute__((target("avx2"))) int HorizontalRowAvx2(const Color32* row, const int* x,
+                                                      const std::uint32_t* weights, int count,
+                                                      std::uint16_t* sums) {
+    int p = 0;
+    for (; p + 4 <= count; p += 4, weights += 16) {
+        const __m256i a = HorizontalTwoAvx2(row + x[p], row + x[p + 2], weights);
+        const __m256i b = HorizontalTwoAvx2(row + x[p + 1], row + x[p + 3], weights + 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * p), _mm256_packus_epi32(a, b));
+    }
+    return p;
+}
+
+void HorizontalWeights(const int* fx, int count, std::uint32_t* weights) {
+    auto weight = [&](int p) { return static_cast<std::uint32_t>(256 - fx[p]) | static_cast<std::uint32_t>(fx[p]) << 16; };
+    for (int p = 0; p + 4 <= count; p += 4, weights += 16) {
+        const int lanes[4] = {p, p + 2, p + 1, p + 3};
+        for (int l = 0; l < 4; ++l)
+            for (int k = 0; k < 4; ++k) weights[4 * l + k] = weight(lanes[l]);
+    }
+}
+
+// The vertical half: (h0 * (256 - fy) + h1 * fy + 2^15) >> 16 per channel, the same integer as the
+// whole mix, eight pixels at a time; blended over out (over) or written to it.
+__attribute__((target("avx2"))) int VerticalMixAvx2(const std::uint16_t* h0, const std::uint16_t* h1, int fy,
+                                                    int count, Color32* out, bool over) {
+    const __m256i wy = _mm256_set1_epi32((fy << 16) | (256 - fy));
+    const __m256i alphas = _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * k));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * k + 16));
+        const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * k));
+        const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * k + 16));
+        if (over && _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(t0, t1)), alphas))
+            continue;  // clear texels mix to alpha 0, which leaves the target as it is
+        const __m256i lo = VerticalAvx2(b0, t0, wy), hi = VerticalAvx2(b1, t1, wy);
+        const __m256i mixed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        if (over && !Opaque(mixed))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                                _mm256_permute4x64_epi64(
+                                    _mm256_packus_epi16(OverWideAvx2(lo, out + k), OverWideAvx2(hi, out + k + 4)), 0xD8));
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixed);
+    }
+    return k;
 }
 
 }  // namespace engine::raster::detail

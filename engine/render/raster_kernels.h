@@ -78,6 +78,8 @@ struct Scratch {
     std::uint8_t alpha[kChunk];
 };
 
+// A texel index wrapped into [0, n).
+int WrapIndex(std::int64_t i, int n, Wrap wrap);
 // The pixels i in [0, n) for which lo <= (P + i*dP) >> 16 <= hi, as [*a, *b).
 void InsideRange(std::int64_t P, std::int64_t dP, int lo, int hi, int n, int* a, int* b);
 Steps StepsOf(const TextureView& t, float u, float v, float du, float dv, int n);
@@ -110,6 +112,9 @@ __attribute__((target("avx2"))) int BilinearRunAvx2(const Color32* r0, const Col
 __attribute__((target("avx2"))) int BilinearStepsAvx2(const Color32* px, int w, std::int64_t U,
                                                       std::int64_t V, std::int64_t dU, std::int64_t dV,
                                                       int count, Color32* out);
+__attribute__((target("avx2"))) int BilinearStepsOverAvx2(const Color32* px, int w, std::int64_t U,
+                                                          std::int64_t V, std::int64_t dU, std::int64_t dV,
+                                                          int count, Color32* dst);
 // Pixels reading texel rows r0 and r1 only (unturned spans): columns span+1 from r0 and r1 exist;
 // U is relative to them. mixed: room for 4 * (span + 8) values.
 __attribute__((target("avx2"))) int BilinearRowAvx2(const Color32* r0, const Color32* r1, int fy, int span,
@@ -118,6 +123,15 @@ __attribute__((target("avx2"))) int BilinearRowAvx2(const Color32* r0, const Col
 // quads: four texels per pixel ((x, y) (x+1, y) (x, y+1) (x+1, y+1)); fx, fy: its weights.
 __attribute__((target("avx2"))) int MixQuadsAvx2(const Color32* quads, const int* fx, const int* fy, int count,
                                                  Color32* out);
+// Separable mix of unturned scaled rectangles: per texel row the horizontal sums of each pixel
+// (four 16-bit values), then per pixel row the vertical mix of two such rows.
+__attribute__((target("avx2"))) int HorizontalRowAvx2(const Color32* row, const int* x,
+                                                      const std::uint32_t* weights, int count,
+                                                      std::uint16_t* sums);
+// weights: 4 * count values (count a multiple of 4) from the pixels' fx.
+void HorizontalWeights(const int* fx, int count, std::uint32_t* weights);
+__attribute__((target("avx2"))) int VerticalMixAvx2(const std::uint16_t* h0, const std::uint16_t* h1, int fy,
+                                                    int count, Color32* out, bool over);
 __attribute__((target("avx2"))) int BilinearAlphaRunAvx2(const Color32* r0, const Color32* r1, int fx, int fy,
                                                          int i, int end, std::uint8_t* out);
 __attribute__((target("avx2"))) int BlendBrushAvx2(Color32* __restrict dst,

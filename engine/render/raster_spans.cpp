@@ -14,7 +14,6 @@
 #endif
 
 namespace engine::raster::detail {
-namespace {
 
 int WrapIndex(std::int64_t i, int n, Wrap wrap) {
     switch (wrap) {
@@ -32,6 +31,8 @@ int WrapIndex(std::int64_t i, int n, Wrap wrap) {
     std::int64_t m = i % n;
     return static_cast<int>(m < 0 ? m + n : m);
 }
+
+namespace {
 
 // Output of a fetch: whole texels, or their alpha alone (the brush pass).
 inline void Put(Color32& out, const Color32& texel) {
@@ -615,6 +616,35 @@ void BlendBrushTexels(Color32* __restrict dst, const Color32* __restrict texels,
     }
 }
 
+namespace {
+
+// Source-over of pixels [i0, i1) of a span whose footprints leave the texture (a turned sprite's
+// rim), mixed from wrapped texels one by one: BlendOver's arithmetic.
+void BlendWrapped(const TextureView& t, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV, int i0,
+                  int i1, Color32* dst) {
+    auto index = [&](std::int64_t i, int size) {
+        return i >= 0 && i < size ? static_cast<int>(i) : WrapIndex(i, size, t.wrap);
+    };
+    for (int i = i0; i < i1; ++i) {
+        const std::int64_t Ui = U + dU * i, Vi = V + dV * i, ix = Ui >> 16, iy = Vi >> 16;
+        const int x0 = index(ix, t.width), x1 = index(ix + 1, t.width);
+        const Color32* r0 = t.pixels + static_cast<long>(index(iy, t.height)) * t.width;
+        const Color32* r1 = t.pixels + static_cast<long>(index(iy + 1, t.height)) * t.width;
+        Color32 s;
+        PutMix(s, r0 + x0, r0 + x1, r1 + x0, r1 + x1, static_cast<int>((Ui >> 8) & 255),
+               static_cast<int>((Vi >> 8) & 255));
+        if (s.a == 0) continue;
+        Color32& d = dst[i];
+        const int sa = s.a, ia = 255 - sa;
+        d = Color32{static_cast<std::uint8_t>(Div255(s.r * sa + d.r * ia)),
+                    static_cast<std::uint8_t>(Div255(s.g * sa + d.g * ia)),
+                    static_cast<std::uint8_t>(Div255(s.b * sa + d.b * ia)),
+                    static_cast<std::uint8_t>(sa + Div255(d.a * ia))};
+    }
+}
+
+}  // namespace
+
 void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, const Paint& paint) {
     // Per thread and made once: Color32 zero-initialises, which per span costs more than the drawing.
     thread_local Scratch scratch;
@@ -658,6 +688,26 @@ void ShadeSpan(const Surface& target, int y, int xs, int n, const Planes& pl, co
                 continue;
             }
         }
+#if defined(TIBBY_RASTER_AVX2)
+        if (paint.shade == Shade::Tinted && pl.flatColor && pl.flat == Color32{255, 255, 255, 255} &&
+            paint.texture.Valid() && paint.texture.sampling == Sampling::Bilinear && !paint.stencil &&
+            paint.blend == Blend::SourceOver && pl.dx[1] != 0.0f && HasAvx2()) {
+            // Untinted turned spans: the inside mixed and blended in one pass, the wrapped ends apart.
+            const TextureView& t = paint.texture;
+            const Steps st = StepsOf(t, u, v, pl.dx[0], pl.dx[1], count);
+            const int done = st.b - st.a >= 8 && st.dV != 0
+                                 ? BilinearStepsOverAvx2(t.pixels, t.width, st.U + st.dU * st.a, st.V + st.dV * st.a,
+                                                         st.dU, st.dV, st.b - st.a, row + xs + st.a)
+                                 : 0;
+            if (done > 0) {
+                BlendWrapped(t, st.U, st.V, st.dU, st.dV, 0, st.a, row + xs);
+                BlendWrapped(t, st.U, st.V, st.dU, st.dV, st.b, count, row + xs);
+                xs += count;
+                n -= count;
+                continue;
+            }
+        }
+#endif
         if (paint.texture.Valid()) {
             Fetch(paint.texture, u, v, pl.dx[0], pl.dx[1], count, src);
         } else {
