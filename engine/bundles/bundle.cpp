@@ -75,10 +75,6 @@ void BundleLoadRequest::Finish(std::shared_ptr<Bundle> bundle) {
 
 std::shared_ptr<Bundle> Bundle::Open(std::vector<std::uint8_t> bytes, const std::string& fallbackName,
                                      const std::string& origin) {
-    auto refuse = [&](const std::string& why) -> std::shared_ptr<Bundle> {
-        Log::Error("Bundle " + origin + " is not valid: " + why);
-        return nullptr;
-    };
     std::shared_ptr<Bundle> bundle(new Bundle());
     bundle->m_Bytes = std::move(bytes);
     zip_error_t error;
