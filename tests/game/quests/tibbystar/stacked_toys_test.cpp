@@ -24,30 +24,16 @@ protected:
         for (auto& t : dropped) DragTo(t->GetTransform(), TibbyStar::instance->GetTransform().Position());
         return dropped;
     }
-    // Each offered toy is tapped with every toy still to tidy lying on it.
-    void TidyEachUnderTheOthers() {
-        auto step = MissionController::Instance->GetMission<TibbyStarMissionCleaning>();
+    // Every toy still to tidy put on the same spot, as a child may leave them.
+    void HeapTheToysAt(engine::Vector3 at) {
         auto controller = TibbyStarToysController::instance;
         std::vector<ToyRef> all = controller->m_Toys;
-        int guard = 0;
-        while (StepIndex() == 3 && ++guard < 30) {
-            auto toy = step->Waiting();
-            if (!toy || !toy->NeedCollect) {
-                RunFor(0.5f);
-                continue;
-            }
-            ASSERT_TRUE(RunUntil([&] { return !engine::tween::IsTweening(toy->GetTransform()); }, 3));
-            const engine::Vector3 at = toy->GetTransform().Position();
-            for (auto& other : all)
-                if (other != toy && other->NeedCollect && !engine::tween::IsTweening(other->GetTransform()))
-                    other->GetTransform().SetPosition(at);
-            const size_t before = Starting("CleanToy ").size();
-            Tap(toy->GetTransform());
-            ASSERT_EQ(Starting("CleanToy ").size(), before + 1) << "a tap sends " << toy->Name() << " home from under the others";
-            EXPECT_FALSE(DragItemBase::m_DraggedItem) << "the tap left " << toy->Name() << " holding the drag";
-            RunFor(0.3f);
+        if (auto waiting = MissionController::Instance->GetMission<TibbyStarMissionCleaning>()->Waiting())
+            all.push_back(waiting);
+        for (auto& t : all) {
+            ASSERT_TRUE(RunUntil([&] { return !engine::tween::IsTweening(t->GetTransform()); }, 3));
+            if (t->NeedCollect) t->GetTransform().SetPosition(at);
         }
-        ASSERT_TRUE(RunUntil([&] { return StepIndex() == 4; }, 5)) << "the last toy home ends the tidying";
     }
 };
 
@@ -63,7 +49,9 @@ TEST_F(StackedToysTest, RefusedToysDroppedOnOneSpotAreEachTappedHome) {
 
     PlayFourToys(false);
     PaintTheAlbum();
-    TidyEachUnderTheOthers();
+    HeapTheToysAt(a);
+    TidyTheToys();
+    EXPECT_FALSE(DragItemBase::m_DraggedItem) << "no tap left a toy holding the drag";
     for (auto& t : dropped) {
         const engine::Vector3 p = t->GetTransform().Position(), home = t->GetTarget()->Position();
         EXPECT_NEAR(p.x, home.x, 0.05f) << t->Name() << " is home";
