@@ -203,6 +203,12 @@ void TSDragToys::OnEndDrag(engine::SceneObject* obj) {
 
 void TSDragToys::Action() {
     m_CanDrag = false;
+    // A tap ends the toy while its press has already begun a drag: the drag
+    // lets go of the game's one drag hold too, or no other toy could be dragged.
+    if (m_IsDraged) {
+        m_IsDraged = false;
+        if (m_DraggedItem.Get() == this) m_DraggedItem.Reset();
+    }
     ShowSilhouette(false);
 }
 
