@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     }
 
     engine::RuntimeOptions options;
-    options.dataRoot = args.dataRoot.empty() ? std::string(TIBBY_DATA_DIR) : args.dataRoot;
+    options.dataRoot = args.dataRoot.empty() ? engine::DefaultDataRoot().string() : args.dataRoot;
     options.persistentStore = true;
     options.appIdentifier = "com.tibbystar.game";
     if (const char* lang = std::getenv("LANG")) options.culture = engine::Culture::FromLocale(lang).Name();

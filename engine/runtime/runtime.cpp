@@ -96,6 +96,8 @@ BuildList ReadBuildList(const std::filesystem::path& dataRoot) {
 
 }  // namespace
 
+std::filesystem::path DefaultDataRoot() { return TIBBY_DATA_DIR; }
+
 // ---- frame hooks ----
 
 namespace {

@@ -31,9 +31,13 @@ struct SafeAreaOptions {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+// The source tree's data folder the build was configured with. Kept out of headers, so objects
+// built in another checkout of the same sources stay the same for the compiler cache.
+std::filesystem::path DefaultDataRoot();
+
 struct RuntimeOptions {
     // Holds scenes/ (build.json, <Name>.scene.json) and Resources/.
-    std::filesystem::path dataRoot = TIBBY_DATA_DIR;
+    std::filesystem::path dataRoot = DefaultDataRoot();
     // Unset: read <dataRoot>/scenes/build.json.
     std::optional<std::vector<std::string>> buildList;
     ScreenOptions screen;

@@ -87,7 +87,7 @@ std::mutex& LogMutex() {
 }  // namespace
 
 Player::Player(PlayOptions options) : m_Options(std::move(options)) {
-    if (m_Options.dataRoot.empty()) m_Options.dataRoot = TIBBY_DATA_DIR;
+    if (m_Options.dataRoot.empty()) m_Options.dataRoot = engine::DefaultDataRoot();
     if (m_Options.scriptFolder.empty()) m_Options.scriptFolder = TIBBY_PLAYTHROUGH_SCRIPTS;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/zell_debug.h"
 #include "framework/core/zell_settings.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "engine/runtime/runtime.h"
 
 using Zell::ZellSettings;
 using Zell::ZellSettingsData;
@@ -113,7 +114,7 @@ TEST_F(SettingsTest, GlobalAssetsVersion) {
 }
 
 TEST_F(SettingsTest, ShippedRecordReads) {
-    fs::copy_file(fs::path(TIBBY_DATA_DIR) / "Resources" / "ProjectSettings.json",
+    fs::copy_file(engine::DefaultDataRoot() / "Resources" / "ProjectSettings.json",
                   root / "Resources" / "ProjectSettings.json");
     engine::Resources::Reset();
     ZellSettings::Init();

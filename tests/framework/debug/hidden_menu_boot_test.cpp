@@ -13,6 +13,7 @@
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/input.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Zell::SceneManagement::SceneLoaderBase;
 
 std::string DataDir() {
     if (const char* dir = std::getenv("TIBBY_DATA_DIR"); dir && *dir) return dir;
-    return TIBBY_DATA_DIR;
+    return engine::DefaultDataRoot().string();
 }
 
 class HiddenMenuBootTest : public test::EngineTest {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/framework/core/runtime_fixture.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(TextTableTest, ShippedTablesParseAndHoldTheSameKeys) {
     std::vector<std::vector<std::string>> keys;
     for (const char* language : {"english", "russian"}) {
         SCOPED_TRACE(language);
-        std::ifstream in(std::string(TIBBY_DATA_DIR) + "/Resources/LanguageText/Text" + language + ".json");
+        std::ifstream in(engine::DefaultDataRoot().string() + "/Resources/LanguageText/Text" + language + ".json");
         std::stringstream content;
         content << in.rdbuf();
         std::shared_ptr<LocalizationText> table;

@@ -26,6 +26,7 @@
 #include "tests/framework/core/runtime_fixture.h"
 #include "tests/support/fake_ads.h"
 #include "tests/support/input.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ using Zell::Scenes;
 
 std::filesystem::path RealDataDir() {
     if (const char* dir = std::getenv("TIBBY_DATA_DIR"); dir && *dir) return dir;
-    return TIBBY_DATA_DIR;
+    return engine::DefaultDataRoot();
 }
 
 struct BuildEntry {

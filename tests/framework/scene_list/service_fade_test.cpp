@@ -16,6 +16,7 @@
 #include "framework/scenes/loading_indicator.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using Zell::ServiceFade;
 
 std::filesystem::path RealDataDir() {
     if (const char* dir = std::getenv("TIBBY_DATA_DIR"); dir && *dir) return dir;
-    return TIBBY_DATA_DIR;
+    return engine::DefaultDataRoot();
 }
 
 struct Recorder : IFadeCallbackReceiver {

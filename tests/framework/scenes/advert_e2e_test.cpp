@@ -12,6 +12,7 @@
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/input.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     void Configure(engine::RuntimeOptions& options) override {
         const fs::path root = TempDir() / "data";
         fs::copy(fs::path(TIBBY_TEST_FIXTURES) / "ads_e2e", root, fs::copy_options::recursive);
-        fs::copy_file(fs::path(TIBBY_DATA_DIR) / "Resources" / "FadeScreen.template.json",
+        fs::copy_file(engine::DefaultDataRoot() / "Resources" / "FadeScreen.template.json",
                       root / "Resources" / "FadeScreen.template.json");
         options.dataRoot = root;
         options.buildList.reset();

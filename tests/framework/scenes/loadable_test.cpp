@@ -19,6 +19,7 @@
 #include "framework/ui/service_message.h"
 #include "tests/framework/scenes/scene_fixture.h"
 #include "tests/framework/scenes/work_helpers.h"
+#include "engine/runtime/runtime.h"
 
 namespace scenetest {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(LoadableTest, RemovingByIdentifierDisposesEveryCopy) {
 }
 
 TEST_F(LoadableTest, DownloadSizeShowsInTheServiceMessage) {
-    std::filesystem::copy_file(std::filesystem::path(TIBBY_DATA_DIR) / "Resources" / "ServiceMessage.template.json",
+    std::filesystem::copy_file(engine::DefaultDataRoot() / "Resources" / "ServiceMessage.template.json",
                                root / "Resources" / "ServiceMessage.template.json");
     StartScenes();
     bool shown = false;

@@ -16,6 +16,7 @@
 #include "framework/scenes/scene_loader_base.h"
 #include "framework/scenes/service_fade.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "engine/runtime/runtime.h"
 
 namespace scenetest {
 
@@ -38,7 +39,7 @@ protected:
         RuntimeTest::Configure(options);
         options.buildList = buildList;
         options.systemLanguage = engine::SystemLanguage::English;
-        const auto fader = std::filesystem::path(TIBBY_DATA_DIR) / "Resources" / "FadeScreen.template.json";
+        const auto fader = engine::DefaultDataRoot() / "Resources" / "FadeScreen.template.json";
         if (withFader && std::filesystem::exists(fader))
             std::filesystem::copy_file(fader, root / "Resources" / "FadeScreen.template.json");
     }

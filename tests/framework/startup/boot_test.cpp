@@ -10,6 +10,7 @@
 #include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader_base.h"
 #include "tests/support/engine_test.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using Zell::SceneManagement::SceneLoaderBase;
 
 std::string DataDir() {
     if (const char* dir = std::getenv("TIBBY_DATA_DIR"); dir && *dir) return dir;
-    return TIBBY_DATA_DIR;
+    return engine::DefaultDataRoot().string();
 }
 
 class BootTest : public test::EngineTest, public ::testing::WithParamInterface<engine::SystemLanguage> {

@@ -15,13 +15,14 @@
 #include "game/frame/debug_scene.h"
 #include "game/widgets/draw_erase_mask.h"
 #include "tests/support/engine_test.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
 class ShippedDebugSceneTest : public test::EngineTest {
 protected:
     void Configure(engine::RuntimeOptions& o) override {
-        o.dataRoot = TIBBY_DATA_DIR;
+        o.dataRoot = engine::DefaultDataRoot();
         o.buildList = std::vector<std::string>{"DebugScene"};
     }
 };

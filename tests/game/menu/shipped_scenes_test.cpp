@@ -11,13 +11,14 @@
 #include "engine/formats/json_record.h"
 #include "engine/scene/scene.h"
 #include "tests/support/shipped_game.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
 class ShippedScenesTest : public test::ShippedGameTest {};
 
 TEST_F(ShippedScenesTest, EveryBuildSceneLoadsWithTheGame) {
-    std::ifstream in(std::string(TIBBY_DATA_DIR) + "/scenes/build.json");
+    std::ifstream in(engine::DefaultDataRoot().string() + "/scenes/build.json");
     std::stringstream text;
     text << in.rdbuf();
     std::vector<std::string> names;

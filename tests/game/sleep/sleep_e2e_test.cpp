@@ -26,6 +26,7 @@
 #include "game/frame/data_manager.h"
 #include "game/frame/sleep_scene.h"
 #include "tests/support/shipped_game.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(SleepSceneTest, WakeUpDuringTheRestWakesAtOnceAndALateOneSwitchesOnlyOnce
 // A shared bedroom whose two-member logic comes first in the file still runs
 // after the controller, so a member arriving with its flag finds its partner asleep.
 TEST_F(SleepSceneTest, SharedBedroomRunsAfterTheController) {
-    std::ifstream in(std::string(TIBBY_DATA_DIR) + "/scenes/DadSleep.scene.json");
+    std::ifstream in(engine::DefaultDataRoot().string() + "/scenes/DadSleep.scene.json");
     auto file = nlohmann::json::parse(in);
     auto& objects = file["objects"];
     auto it = std::find_if(objects.begin(), objects.end(), [](auto& o) { return o["name"] == "TwoCharactersLogic"; });

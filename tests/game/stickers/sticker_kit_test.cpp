@@ -27,6 +27,7 @@
 #include "game/frame/event_aggregator.h"
 #include "game/frame/events_container.h"
 #include "tests/game/tutorials/kit_fixture.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class StickerKitTest : public test::KitTest {
 protected:
     void Configure(engine::RuntimeOptions& o) override {
         KitTest::Configure(o);
-        std::filesystem::copy(std::filesystem::path(TIBBY_DATA_DIR) / "Resources/Stickers",
+        std::filesystem::copy(engine::DefaultDataRoot() / "Resources/Stickers",
                               root / "Resources/Stickers", std::filesystem::copy_options::recursive);
     }
     void SetUp() override {

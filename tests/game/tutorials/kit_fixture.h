@@ -13,6 +13,7 @@
 #include "tests/support/engine_test.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/fake_store.h"
+#include "engine/runtime/runtime.h"
 
 namespace test {
 
@@ -22,14 +23,14 @@ protected:
         root = TempDir() / "data";
         namespace fs = std::filesystem;
         fs::create_directories(root / "Resources");
-        const fs::path shipped = fs::path(TIBBY_DATA_DIR) / "Resources";
+        const fs::path shipped = engine::DefaultDataRoot() / "Resources";
         for (const char* part :
              {"FingerTutorial", "Sounds", "PopUp", "Panels", "Particles", "TouchParticle.template.json",
               "LampLightControl.template.json", "LanguageFonts.asset.json"})
             if (fs::exists(shipped / part))
                 fs::copy(shipped / part, root / "Resources" / part, fs::copy_options::recursive);
         for (const char* file : {"sorting_layers.json", "layers.json"})
-            fs::copy(fs::path(TIBBY_DATA_DIR) / file, root / file);
+            fs::copy(engine::DefaultDataRoot() / file, root / file);
         o.dataRoot = root;
         o.buildList = std::vector<std::string>{"Room", "Next"};
         o.store = store = std::make_shared<FakeStore>();

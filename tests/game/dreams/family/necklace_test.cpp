@@ -17,6 +17,7 @@
 #include "game/dreams/family/photo_creator.h"
 #include "game/frame/mission_controller.h"
 #include "tests/game/dreams/family/family_fixture.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(NecklaceTest, WithoutTheBeadDreamSevenBeadsOfTheFirstFourKindsAreOffered)
 }
 
 TEST_F(NecklaceTest, APhotoIsStoredUnderTheNextKeyAndTheKeysWrap) {
-    std::ifstream file(std::string(TIBBY_DATA_DIR) + "/Resources/Stickers/Bear.png", std::ios::binary);
+    std::ifstream file(engine::DefaultDataRoot().string() + "/Resources/Stickers/Bear.png", std::ios::binary);
     const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), {});
     ASSERT_GT(png.size(), 8u);
     const std::string base64 = engine::base64::Encode(png);
